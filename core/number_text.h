@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace znt {
+
+// The user's number conventions, gathered at the window's edge and passed down.
+struct FormatSettings {
+  char decimal_separator = '.';  // ',' in a Russian locale
+};
+
+// The text form of a real field ("Read as text"): rounded to 15 significant digits, no
+// trailing zeros, fixed notation for 1e-4 <= |v| < 1e15, otherwise d[.ddd]E[-]x
+// (1E-5, 1,5E-5, 1E15); zero gives "0".
+std::string FormatGeneral15(double value, char decimal_separator);
+
+// Shortest text that reads back to the same double, with a full stop: plain decimal
+// notation when that is at most `max_width` characters long, otherwise the shortest
+// exponent form (e.g. "1e+300"). Requires a finite value.
+std::string ShortestRealText(double value, std::size_t max_width);
+
+// Reads a decimal numeral with a full stop ("-2.5", "+7", "1e20", ".5"); nullopt when the
+// whole text is not such a numeral or its value is not a finite double.
+std::optional<double> ParseRealText(std::string_view text);
+
+}  // namespace znt

@@ -1,0 +1,308 @@
+#include "core/table_cursor.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/engine_config.h"
+#include "core/number_text.h"
+#include "core/table_error.h"
+
+namespace znt {
+namespace {
+
+std::string FieldName(Field field) { return std::string(InfoOf(field).name); }
+
+void RequireKind(Field field, FieldKind kind, const char* what) {
+  if (InfoOf(field).kind != kind) {
+    throw TableError("Field " + FieldName(field) + " cannot be " + what);
+  }
+}
+
+}  // namespace
+
+TableLocator TableAtPath(std::filesystem::path file) {
+  return [file = std::move(file)] { return file; };
+}
+
+TableLocator TableInDatabase(std::string database_name, std::string table_name,
+                             std::filesystem::path engine_config) {
+  return [=] { return ResolveTableInDatabase(database_name, table_name, engine_config); };
+}
+
+TableCursor::TableCursor(TableLocator locator) : locator_(std::move(locator)) {}
+TableCursor::~TableCursor() = default;
+
+void TableCursor::Open() {
+  if (IsOpen()) return;
+  table_ = MeasurementTable::Open(locator_());
+  LoadOrder();
+  state_ = CursorState::kBrowse;
+  StandOn(0);
+}
+
+void TableCursor::Close() {
+  table_.reset();
+  order_.clear();
+  state_ = CursorState::kClosed;
+  row_ = -1;
+  at_end_ = at_begin_ = true;
+  current_ = {};
+  modified_.reset();
+}
+
+void TableCursor::LoadOrder() { order_ = table_->BuildOrder(); }
+
+void TableCursor::StandOn(int row) {
+  const int count = RecordCount();
+  row_ = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+  at_begin_ = row_ <= 0;
+  at_end_ = count == 0;
+  decoded_.reset();
+  if (row_ < 0) {
+    current_ = {};
+    decoded_.set();
+  }
+  modified_.reset();
+}
+
+void TableCursor::First() {
+  RequireOpen();
+  PostIfEditing(*this);
+  StandOn(0);
+}
+
+void TableCursor::Next() {
+  RequireOpen();
+  PostIfEditing(*this);
+  if (row_ + 1 < RecordCount()) {
+    StandOn(row_ + 1);
+  } else {
+    at_end_ = true;
+  }
+  at_begin_ = false;
+}
+
+void TableCursor::Prior() {
+  RequireOpen();
+  PostIfEditing(*this);
+  if (row_ > 0) {
+    StandOn(row_ - 1);
+    at_begin_ = false;
+  } else {
+    at_begin_ = true;
+  }
+  at_end_ = RecordCount() == 0;
+}
+
+void TableCursor::Last() {
+  RequireOpen();
+  PostIfEditing(*this);
+  StandOn(RecordCount() - 1);
+  at_end_ = true;
+  at_begin_ = RecordCount() <= 1;
+}
+
+void TableCursor::MoveTo(int row) {
+  RequireOpen();
+  PostIfEditing(*this);
+  StandOn(row);
+  at_begin_ = at_end_ = RecordCount() == 0;
+}
+
+void TableCursor::Edit() {
+  RequireOpen();
+  if (IsEditing()) return;
+  RequireRecord();
+  state_ = CursorState::kEdit;
+  modified_.reset();
+}
+
+void TableCursor::Insert() {
+  RequireOpen();
+  PostIfEditing(*this);
+  StartNew(std::max(row_, 0));
+}
+
+void TableCursor::Append() {
+  RequireOpen();
+  PostIfEditing(*this);
+  StartNew(RecordCount());
+}
+
+void TableCursor::StartNew(int row) {
+  state_ = CursorState::kInsert;
+  row_ = row;
+  at_begin_ = at_end_ = false;
+  current_ = {};
+  decoded_.set();
+  modified_.reset();
+  if (new_record_handler_) new_record_handler_(*this);
+}
+
+void TableCursor::Post() {
+  RequireOpen();
+  if (state_ == CursorState::kEdit) {
+    const std::uint32_t physical = order_[static_cast<std::size_t>(row_)];
+    if (modified_.any()) table_->WriteRecord(physical, current_, modified_);
+    const bool num_changed = modified_.test(static_cast<std::size_t>(IndexOf(Field::NUM)));
+    state_ = CursorState::kBrowse;
+    modified_.reset();
+    if (num_changed) {
+      LoadOrder();
+      const auto at = std::find(order_.begin(), order_.end(), physical);
+      row_ = static_cast<int>(at - order_.begin());
+    }
+  } else if (state_ == CursorState::kInsert) {
+    const std::uint32_t physical = table_->AppendRecord(current_);
+    state_ = CursorState::kBrowse;
+    LoadOrder();
+    const auto at = std::find(order_.begin(), order_.end(), physical);
+    StandOn(static_cast<int>(at - order_.begin()));
+  }
+}
+
+void TableCursor::Cancel() {
+  RequireOpen();
+  if (!IsEditing()) return;
+  state_ = CursorState::kBrowse;
+  StandOn(row_);
+}
+
+void TableCursor::Delete() {
+  RequireOpen();
+  if (state_ == CursorState::kInsert) {
+    Cancel();
+    return;
+  }
+  RequireRecord();
+  state_ = CursorState::kBrowse;
+  table_->DeleteRecord(order_[static_cast<std::size_t>(row_)]);
+  order_.erase(order_.begin() + row_);
+  StandOn(row_);
+}
+
+void TableCursor::Refresh() {
+  RequireOpen();
+  PostIfEditing(*this);
+  const bool had_record = row_ >= 0;
+  const std::uint32_t physical = had_record ? order_[static_cast<std::size_t>(row_)] : 0;
+  const bool end = at_end_;
+  auto reread = MeasurementTable::Open(table_->Path());
+  table_ = std::move(reread);
+  LoadOrder();
+  int row = row_;
+  if (had_record) {
+    const auto at = std::find(order_.begin(), order_.end(), physical);
+    if (at != order_.end()) row = static_cast<int>(at - order_.begin());
+  }
+  StandOn(row);
+  at_end_ = at_end_ || end;
+}
+
+double TableCursor::ReadReal(Field field) const {
+  RequireKind(field, FieldKind::kReal, "read as a real number");
+  const FieldValue& value = Value(field);
+  const double* real = std::get_if<double>(&value);
+  return real ? *real : 0.0;
+}
+
+std::int32_t TableCursor::ReadInteger(Field field) const {
+  RequireKind(field, FieldKind::kSmallInt, "read as a whole number");
+  const FieldValue& value = Value(field);
+  const std::int32_t* integer = std::get_if<std::int32_t>(&value);
+  return integer ? *integer : 0;
+}
+
+std::string TableCursor::ReadText(Field field, char decimal_separator) const {
+  const FieldValue& value = Value(field);
+  if (const double* real = std::get_if<double>(&value)) {
+    return FormatGeneral15(*real, decimal_separator);
+  }
+  if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+    return std::to_string(*integer);
+  }
+  if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+  return {};
+}
+
+bool TableCursor::IsEmpty(Field field) const {
+  return std::holds_alternative<std::monostate>(Value(field));
+}
+
+const FieldValue& TableCursor::Value(Field field) const {
+  RequireOpen();
+  const auto bit = static_cast<std::size_t>(IndexOf(field));
+  if (!decoded_.test(bit)) {
+    current_[field] = table_->ReadField(order_[static_cast<std::size_t>(row_)], field);
+    decoded_.set(bit);
+  }
+  return current_[field];
+}
+
+void TableCursor::WriteReal(Field field, double value) {
+  RequireKind(field, FieldKind::kReal, "given a real number");
+  RequireEditing(field);
+  current_[field] = value;
+  MarkWritten(field);
+}
+
+void TableCursor::WriteInteger(Field field, std::int32_t value) {
+  RequireKind(field, FieldKind::kSmallInt, "given a whole number");
+  RequireEditing(field);
+  current_[field] = value;
+  MarkWritten(field);
+}
+
+void TableCursor::WriteText(Field field, std::string cp1251) {
+  RequireKind(field, FieldKind::kText, "given a text");
+  RequireEditing(field);
+  current_[field] = std::move(cp1251);
+  MarkWritten(field);
+}
+
+void TableCursor::Clear(Field field) {
+  RequireEditing(field);
+  current_[field] = std::monostate{};
+  MarkWritten(field);
+}
+
+void TableCursor::MarkWritten(Field field) {
+  const auto bit = static_cast<std::size_t>(IndexOf(field));
+  modified_.set(bit);
+  decoded_.set(bit);
+}
+
+MeasurementRecord TableCursor::RecordAt(int row) const {
+  RequireOpen();
+  if (row < 0 || row >= RecordCount()) {
+    throw TableError("Record " + std::to_string(row + 1) + " does not exist");
+  }
+  return table_->ReadRecord(order_[static_cast<std::size_t>(row)]);
+}
+
+void TableCursor::SetNewRecordHandler(std::function<void(TableCursor&)> handler) {
+  new_record_handler_ = std::move(handler);
+}
+
+void TableCursor::RequireOpen() const {
+  if (!IsOpen()) throw TableError("The table is not open");
+}
+
+void TableCursor::RequireRecord() const {
+  if (row_ < 0) throw TableError("The table " + table_->Path().string() + " has no records");
+}
+
+void TableCursor::RequireEditing(Field field) const {
+  RequireOpen();
+  if (!IsEditing()) {
+    throw TableError("Field " + FieldName(field) +
+                     " cannot be changed: the record is not being edited");
+  }
+}
+
+void PostIfEditing(TableCursor& cursor) {
+  if (cursor.IsOpen() && cursor.IsEditing()) cursor.Post();
+}
+
+}  // namespace znt

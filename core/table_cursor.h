@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "measurement_record.h"
+#include "measurement_table.h"
+
+namespace znt {
+
+// Where a cursor finds its table file; asked again at every Open.
+using TableLocator = std::function<std::filesystem::path()>;
+// A table opened by its file path.
+TableLocator TableAtPath(std::filesystem::path file);
+// A table opened through an alias of the engine's configuration (database "ZNT", table
+// "zNT.DBF"); an unknown alias or an unreadable configuration fails the Open.
+TableLocator TableInDatabase(std::string database_name, std::string table_name,
+                             std::filesystem::path engine_config);
+
+enum class CursorState : std::uint8_t { kClosed, kBrowse, kEdit, kInsert };
+
+// A cursor over the measurement table in the order of the index "NUM": the grid's Table1
+// and the commands' Table2 are two of these on one file. Each keeps its own image of the
+// table; Refresh reads the file again to see what another cursor stored.
+class TableCursor {
+ public:
+  explicit TableCursor(TableLocator locator);
+  ~TableCursor();
+  TableCursor(const TableCursor&) = delete;
+  TableCursor& operator=(const TableCursor&) = delete;
+
+  // Opens the table and stands on the first record; does nothing when already open.
+  void Open();
+  // Drops a pending edit and closes the table.
+  void Close();
+  bool IsOpen() const { return state_ != CursorState::kClosed; }
+  CursorState State() const { return state_; }
+  bool IsEditing() const { return state_ == CursorState::kEdit || state_ == CursorState::kInsert; }
+
+  // Navigation in NUM order. A pending edit is posted first (like a grid leaving a row).
+  void First();
+  void Next();   // on the last record sets AtEnd and stays
+  void Prior();  // on the first record sets AtBegin and stays
+  void Last();
+  void MoveTo(int row);  // 0-based row in NUM order, clamped to the records
+  // True once Next was done on the last record, and right after Open/First of an empty table.
+  bool AtEnd() const { return at_end_; }
+  bool AtBegin() const { return at_begin_; }
+
+  // Stored (live) records; a record being inserted is not counted until posted.
+  int RecordCount() const { return static_cast<int>(order_.size()); }
+  // 0-based row of the current record, or of the record being inserted; -1 when empty.
+  int Position() const { return row_; }
+
+  // Starts changing the current record; field writes collect until Post.
+  void Edit();
+  // Starts a new record before the current one (Insert) or after the last (Append); every
+  // field empty, then the new-record handler runs.
+  void Insert();
+  void Append();
+  // Stores the record being changed or inserted (to the file, before returning); the
+  // cursor then stands on it in NUM order. On error (TableError) nothing is stored and the
+  // cursor stays in its edit state with what was written.
+  void Post();
+  // Drops the pending change or insertion.
+  void Cancel();
+  // Deletes the current record (posts nothing first: a pending edit is dropped).
+  void Delete();
+  // Reads the table file again; the current record stays current. A pending edit is
+  // posted first.
+  void Refresh();
+
+  // Field access on the current record (the edit buffer while editing). Empty reads as 0
+  // or as the empty text. Throw TableError on a closed cursor or an empty table.
+  double ReadReal(Field field) const;
+  std::int32_t ReadInteger(Field field) const;
+  std::string ReadText(Field field, char decimal_separator) const;  // Windows-1251
+  bool IsEmpty(Field field) const;
+  const FieldValue& Value(Field field) const;
+  // Writes need an edit state (Edit, Insert or Append first), else TableError.
+  void WriteReal(Field field, double value);
+  void WriteInteger(Field field, std::int32_t value);
+  void WriteText(Field field, std::string cp1251);
+  void Clear(Field field);
+  // True when a field was written since Edit/Insert.
+  bool IsModified() const { return modified_.any(); }
+
+  // A stored record by row, without moving the cursor (the grid's display).
+  MeasurementRecord RecordAt(int row) const;
+
+  // The new-record event: runs after Insert and Append have set up the empty record.
+  void SetNewRecordHandler(std::function<void(TableCursor&)> handler);
+
+ private:
+  void RequireOpen() const;
+  void RequireRecord() const;
+  void RequireEditing(Field field) const;
+  void LoadOrder();
+  void StandOn(int row);
+  void StartNew(int row);
+  void MarkWritten(Field field);
+
+  TableLocator locator_;
+  std::unique_ptr<MeasurementTable> table_;
+  std::vector<std::uint32_t> order_;  // physical numbers in NUM order
+  CursorState state_ = CursorState::kClosed;
+  int row_ = -1;
+  bool at_end_ = true;
+  bool at_begin_ = true;
+  // The current record, or the edit buffer. Fields are decoded from the table on first
+  // read (`decoded_`): a walk that reads two fields of a record parses two fields.
+  mutable MeasurementRecord current_;
+  mutable FieldMask decoded_;
+  FieldMask modified_;
+  std::function<void(TableCursor&)> new_record_handler_;
+};
+
+// Posts an edit or insertion left open in the cursor; does nothing otherwise.
+void PostIfEditing(TableCursor& cursor);
+
+}  // namespace znt

@@ -1,0 +1,213 @@
+#include "core/measurement_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/dbase_layout.h"
+#include "core/table_cursor.h"
+#include "core/table_error.h"
+#include "support/test_support.h"
+
+namespace znt {
+namespace {
+
+using testing::Cp;
+using testing::MakeRecord;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteTable;
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The message of the TableError that opening `file` throws, or "" when it opens.
+std::string OpenError(const std::filesystem::path& file) {
+  try {
+    MeasurementTable::Open(file);
+  } catch (const TableError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// The bytes of a valid two-record table, for damaging.
+std::string ValidTableBytes(const TempDir& dir) {
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25), testing::Point(2, 20, 44)});
+  return ReadFileBytes(file);
+}
+
+constexpr std::size_t kDescriptorsStart = dbase::kHeaderSize;
+
+TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> damage;  // from a valid file's bytes
+    const char* expected;                             // part of the message
+  };
+  const Case cases[] = {
+      {"empty file", [](std::string) { return std::string(); }, "is empty"},
+      {"shorter than a header", [](std::string b) { return b.substr(0, 20); }, "truncated"},
+      {"records cut off", [](std::string b) { return b.substr(0, b.size() - 40); }, "truncated"},
+      {"not a dBASE table",
+       [](std::string) { return std::string("NUM;X;Y\n1;10;25\n2;20;44\n3;30;66\n", 33); },
+       "not a dBASE"},
+      {"record count too small for the file",
+       [](std::string b) { b[4] = 1; return b; }, "does not match its header"},
+      {"record size disagreeing with the fields",
+       [](std::string b) { b[10] = static_cast<char>(b[10] + 1); return b; }, "damaged header"},
+      {"a field missing",
+       [](std::string b) { std::memcpy(&b[kDescriptorsStart + 14 * 32], "GAMMX", 5); return b; },
+       "lacks the field(s) GAMMA"},
+      {"a field of the wrong kind",
+       [](std::string b) { b[kDescriptorsStart + 8 * 32 + 11] = 'N'; return b; },
+       "field PRIM must be a character (C) field"},
+      {"a small integer with decimals",
+       [](std::string b) { b[kDescriptorsStart + 7 * 32 + 17] = 2; return b; },
+       "field METKA must be a numeric (N) field without decimals"},
+  };
+  TempDir dir;
+  const std::string valid = ValidTableBytes(dir);
+  const auto file = dir.Path() / "bad.DBF";
+  for (const Case& c : cases) {
+    WriteBytes(file, c.damage(valid));
+    const std::string message = OpenError(file);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << c.name << ": " << message;
+  }
+}
+
+TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
+  TempDir dir;
+  EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
+  EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
+}
+
+TEST(MeasurementTableOpen, AcceptsAFileWithoutTheEndOfFileMark) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  bytes.pop_back();
+  WriteBytes(dir.Path() / "zNT.DBF", bytes);
+  EXPECT_EQ(MeasurementTable::Open(dir.Path() / "zNT.DBF")->PhysicalCount(), 2u);
+}
+
+TEST(MeasurementTableOpen, ReportsAFieldHoldingNoNumberWhenRead) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  // X of the first record starts after the deletion flag and NUM (24 bytes).
+  const std::size_t header = 32 + 15 * 32 + 1;
+  bytes.replace(header + 1 + 24, 24, std::string(21, ' ') + "abc");
+  WriteBytes(dir.Path() / "zNT.DBF", bytes);
+  try {
+    MeasurementTable::Open(dir.Path() / "zNT.DBF")->ReadField(0, Field::X);
+    FAIL() << "no error";
+  } catch (const TableError& error) {
+    EXPECT_NE(std::string(error.what()).find("record 1, field X: \"abc\" is not a number"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+TEST(MeasurementTableValues, EveryFiniteDoubleReadsBackBitForBit) {
+  const double values[] = {0.0,     -0.0,    2.5,     -2.5,          0.00001,
+                           1e20,    -1e20,   1e-300,  1.9628571428571428, DBL_MAX,
+                           -DBL_MAX, DBL_MIN, 4.9e-324, 0.1 + 0.2,   123456789012345678.0};
+  TempDir dir;
+  std::vector<MeasurementRecord> records;
+  for (double v : values) records.push_back(MakeRecord({{Field::NUM, v}, {Field::GAMMA, v}}));
+  const auto table = MeasurementTable::Open(WriteTable(dir.Path(), records));
+  for (std::uint32_t i = 0; i < std::size(values); ++i) {
+    const double read = std::get<double>(table->ReadField(i, Field::GAMMA));
+    EXPECT_EQ(std::memcmp(&read, &values[i], sizeof read), 0) << values[i];
+  }
+}
+
+TEST(MeasurementTableValues, KeepsEmptyFieldsNotesAndSmallIntegers) {
+  TempDir dir;
+  const std::string note = Cp("Замер у забоя, ёмкость №2");
+  const auto table = MeasurementTable::Open(WriteTable(
+      dir.Path(), {MakeRecord({{Field::PRIM, note}, {Field::BRAK, std::int32_t{-32768}},
+                               {Field::METKA, std::int32_t{32767}}})}));
+  const MeasurementRecord read = table->ReadRecord(0);
+  EXPECT_EQ(std::get<std::string>(read[Field::PRIM]), note);
+  EXPECT_EQ(std::get<std::int32_t>(read[Field::BRAK]), -32768);
+  EXPECT_EQ(std::get<std::int32_t>(read[Field::METKA]), 32767);
+  for (Field f : {Field::NUM, Field::X, Field::Y, Field::Y1, Field::VPOT, Field::GAMMA}) {
+    EXPECT_TRUE(read.IsEmpty(f)) << InfoOf(f).name;
+  }
+}
+
+TEST(MeasurementTableValues, RefusesValuesAFieldCannotHoldAndLeavesTheFileAlone) {
+  struct Case {
+    Field field;
+    FieldValue value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Field::PRIM, std::string(49, 'a'), "the text has 49 characters, at most 48 fit"},
+      {Field::METKA, std::int32_t{32768}, "32768 is outside the range -32768..32767"},
+      {Field::BRAK, std::int32_t{-32769}, "-32769 is outside the range"},
+      {Field::X, HUGE_VAL, "not a finite number"},
+      {Field::Y, std::nan(""), "not a finite number"},
+  };
+  TempDir dir;
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25)});
+  const std::string before = ReadFileBytes(file);
+  const auto table = MeasurementTable::Open(file);
+  for (const Case& c : cases) {
+    MeasurementRecord record = table->ReadRecord(0);
+    record[c.field] = c.value;
+    FieldMask fields;
+    fields.set(static_cast<std::size_t>(IndexOf(c.field)));
+    try {
+      table->WriteRecord(0, record, fields);
+      ADD_FAILURE() << InfoOf(c.field).name << " took the value";
+    } catch (const TableError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(InfoOf(c.field).name), std::string::npos);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+TEST(MeasurementTableOrder, AscendingNumEmptyFirstEqualByPosition) {
+  TempDir dir;
+  const auto table = MeasurementTable::Open(WriteTable(
+      dir.Path(), {MakeRecord({{Field::NUM, 3.0}, {Field::X, 0.0}}),
+                   MakeRecord({{Field::NUM, -1.0}}), MakeRecord({{Field::X, 1.0}}),
+                   MakeRecord({{Field::NUM, 3.0}, {Field::X, 2.0}}), MakeRecord({{Field::NUM, 2.5}}),
+                   MakeRecord({{Field::X, 4.0}})}));
+  EXPECT_EQ(table->BuildOrder(), (std::vector<std::uint32_t>{2, 5, 1, 4, 0, 3}));
+  table->DeleteRecord(1);
+  EXPECT_EQ(table->BuildOrder(), (std::vector<std::uint32_t>{2, 5, 4, 0, 3}));
+}
+
+TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
+  TempDir dir;
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25)});
+  auto table = MeasurementTable::Open(file);
+  MeasurementRecord record = table->ReadRecord(0);
+  record[Field::Y1] = 7.25;
+  FieldMask fields;
+  fields.set(static_cast<std::size_t>(IndexOf(Field::Y1)));
+  table->WriteRecord(0, record, fields);
+  table->AppendRecord(testing::Point(2, 20, 44));
+  table->DeleteRecord(0);
+  // A second, independent reader sees all three changes without the first being closed.
+  const auto reread = MeasurementTable::Open(file);
+  ASSERT_EQ(reread->PhysicalCount(), 2u);
+  EXPECT_EQ(std::get<double>(reread->ReadField(0, Field::Y1)), 7.25);
+  EXPECT_TRUE(reread->IsDeleted(0));
+  EXPECT_EQ(std::get<double>(reread->ReadField(1, Field::Y)), 44.0);
+  EXPECT_EQ(ReadFileBytes(file).back(), dbase::kEndOfFile);
+}
+
+}  // namespace
+}  // namespace znt

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/measurement_record.h"
+
+namespace znt::testing {
+
+// A fresh temporary folder, removed with everything in it at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder as AppDir text: with a trailing separator.
+  std::string AppDir() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A record with the given fields set and every other field empty.
+MeasurementRecord MakeRecord(std::initializer_list<std::pair<Field, FieldValue>> fields);
+// A measurement point: NUM, X, Y and METKA set, everything else empty.
+MeasurementRecord Point(double num, double x, double y, std::int32_t metka = 1);
+// The six points of the calculation's worked example (X 10..60, Y 25, 44, 66, 75, 105, 124).
+std::vector<MeasurementRecord> WorkedExample();
+// Writes a table of these records as folder/zNT.DBF and returns its path.
+std::filesystem::path WriteTable(const std::filesystem::path& folder,
+                                 const std::vector<MeasurementRecord>& records);
+// The whole content of a file as bytes.
+std::string ReadFileBytes(const std::filesystem::path& file);
+// Windows-1251 of a UTF-8 literal, for expected texts.
+std::string Cp(std::string_view utf8);
+
+}  // namespace znt::testing
