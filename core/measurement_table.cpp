@@ -87,7 +87,8 @@ std::string NewHeader(std::uint32_t count) {
   std::string header(header_size, '\0');
   std::size_t record_size = 1;
   for (const FieldInfo& info : AllFields()) {
-    char* d = header.data() + dbase::kHeaderSize + IndexOf(info.field) * dbase::kDescriptorSize;
+    char* d = header.data() + dbase::kHeaderSize +
+              static_cast<std::size_t>(IndexOf(info.field)) * dbase::kDescriptorSize;
     std::memcpy(d, info.name.data(), info.name.size());
     d[11] = info.kind == FieldKind::kText ? 'C' : 'N';
     d[16] = static_cast<char>(dbase::CreatedWidth(info.kind));
@@ -118,6 +119,8 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
       if (!real) throw TableError(where() + " holds real numbers only");
       if (!std::isfinite(*real)) throw TableError(where() + ": the value is not a finite number");
       text = ShortestRealText(*real, width);
+      // "-0" reads back as an integer zero in other dBASE readers and loses its sign.
+      if (text == "-0") text = "-0.0";
       break;
     }
     case FieldKind::kSmallInt: {
