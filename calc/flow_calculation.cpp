@@ -1,0 +1,243 @@
+#include "calc/flow_calculation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "calc/calc_log.h"
+#include "core/atomic_file.h"
+#include "core/cp1251.h"
+#include "core/number_text.h"
+#include "core/table_cursor.h"
+
+namespace znt {
+namespace {
+
+// Below this scatter the points count as lying on the line: no deviation is computed.
+constexpr double kMinScatter = 0.00001;
+
+// A point takes part in a fit when it is included and not rejected (empty reads as 0).
+bool TakesPart(const TableCursor& cursor) {
+  return cursor.ReadInteger(Field::METKA) > 0 && cursor.ReadInteger(Field::BRAK) <= 0;
+}
+
+// Runs `step` on every record in NUM order, then goes back to the first record.
+template <typename Step>
+void ForEachRecord(TableCursor& cursor, Step step) {
+  cursor.First();
+  while (!cursor.AtEnd()) {
+    step();
+    cursor.Next();
+  }
+  cursor.First();
+}
+
+std::string StageText(std::int32_t stage) { return "Этап " + std::to_string(stage) + " расчета: "; }
+
+std::string PointsText(std::int32_t stage) {
+  return stage == 1 ? "точки, участвующие в расчете," : "точки, оставшиеся после отбраковки,";
+}
+
+// The current record as the operator knows it: by its point number.
+std::string RecordText(const TableCursor& cursor) {
+  if (cursor.IsEmpty(Field::NUM)) return "в записи без номера точки";
+  return "в точке N = " + Utf8FromCp1251(cursor.ReadText(Field::NUM, '.'));
+}
+
+// The calculation cannot go on: a quantity left the range of doubles. Nothing non-finite
+// may reach a record, so this is checked before every write and after every sum.
+[[noreturn]] void ThrowNotFinite(std::int32_t stage, const std::string& quantity) {
+  throw CalculationError(StageText(stage) + quantity +
+                         " выходит за пределы чисел с плавающей точкой (переполнение). "
+                         "Уменьшите по модулю слишком большие значения V(м/час) и "
+                         "Значение(измер) в таблице и повторите расчет.");
+}
+
+double RequireFinite(double value, std::int32_t stage, const char* quantity) {
+  if (!std::isfinite(value)) ThrowNotFinite(stage, quantity);
+  return value;
+}
+
+// The same for a value of the current record, which the message names.
+double RequireFiniteInRecord(double value, std::int32_t stage, const char* quantity,
+                             const TableCursor& cursor) {
+  if (!std::isfinite(value)) ThrowNotFinite(stage, quantity + (" " + RecordText(cursor)));
+  return value;
+}
+
+// Sums over the points taking part in one stage.
+struct Sums {
+  std::int32_t n = 0;
+  double x = 0.0;
+  double xx = 0.0;
+  double y = 0.0;
+  double xy = 0.0;
+  double min_x = std::numeric_limits<double>::infinity();
+  double max_x = -std::numeric_limits<double>::infinity();
+};
+
+Sums SumTakingPart(TableCursor& cursor, std::int32_t stage) {
+  Sums sums;
+  ForEachRecord(cursor, [&] {
+    if (!TakesPart(cursor)) return;
+    const double x = cursor.ReadReal(Field::X);
+    const double y = cursor.ReadReal(Field::Y);
+    ++sums.n;
+    sums.x += x;
+    sums.xx += x * x;
+    sums.y += y;
+    sums.xy += x * y;
+    sums.min_x = std::min(sums.min_x, x);
+    sums.max_x = std::max(sums.max_x, x);
+  });
+  for (const double sum : {sums.x, sums.xx, sums.y, sums.xy}) {
+    RequireFinite(sum, stage, "сумма по точкам");
+  }
+  return sums;
+}
+
+struct Line {
+  double a = 0.0;  // slope, value units per m/h
+  double b = 0.0;  // intercept, value units
+};
+
+// Least squares: A = (nΣxy − ΣxΣy) / Den, B = (ΣyΣx² − ΣxΣxy) / Den, Den = nΣx² − ΣxΣx.
+// Points all at one speed give Den = 0 in exact arithmetic; in doubles it may come out as
+// a tiny number of either sign (0.1 repeated), so equal speeds are recognised directly.
+// Distinct speeds give Den > 0 in exact arithmetic; Den <= 0 means that rounding has eaten
+// their differences (1e8 + 1 and 1e8 + 2) and the fit would be meaningless.
+Line FitLine(const Sums& sums, std::int32_t stage) {
+  if (sums.min_x == sums.max_x) {
+    throw CalculationError(StageText(stage) + "все " + PointsText(stage) +
+                           " сняты при одной скорости V = " + ShortestRealText(sums.min_x, 24) +
+                           " м/час, и провести через них прямую нельзя. Нужны точки хотя бы "
+                           "при двух разных скоростях: добавьте их или включите в расчет (1 "
+                           "в столбце «1-учитывать»).");
+  }
+  const double n = sums.n;
+  const double den = RequireFinite(n * sums.xx - sums.x * sums.x, stage, "знаменатель Den");
+  if (den <= 0.0) {
+    throw CalculationError(StageText(stage) + "скорости V, при которых сняты " + PointsText(stage) +
+                           " различаются слишком мало, чтобы провести через них прямую (Den = " +
+                           ShortestRealText(den, 24) +
+                           "). Задайте точки при заметно разных скоростях.");
+  }
+  Line line;
+  line.a = RequireFinite((n * sums.xy - sums.x * sums.y) / den, stage, "наклон A");
+  line.b = RequireFinite((sums.y * sums.xx - sums.x * sums.xy) / den, stage, "смещение B");
+  return line;
+}
+
+// One fitting stage. Stage 1 marks its outliers with BRAK = 1; `vpot` carries the flow
+// velocity from stage to stage and keeps its value when the slope is 0.
+void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double& vpot) {
+  log.AddLine(CalcLogStageRuleLine());
+  log.AddLine(CalcLogStageLine(stage));
+
+  const Sums sums = SumTakingPart(table2, stage);
+  if (sums.n <= 3) return;
+  const double gamma = GammaCriterion(sums.n);
+  const Line line = FitLine(sums, stage);
+
+  // Fitted values into every record; the scatter from the values as stored.
+  double squares = 0.0;
+  ForEachRecord(table2, [&] {
+    table2.Edit();
+    const double y1 = table2.ReadReal(Field::X) * line.a + line.b;
+    table2.WriteReal(Field::Y1, RequireFiniteInRecord(y1, stage, "расчетное значение", table2));
+    table2.Post();
+    if (TakesPart(table2)) {
+      const double deviation = table2.ReadReal(Field::Y1) - table2.ReadReal(Field::Y);
+      squares = RequireFinite(squares + deviation * deviation, stage, "сумма квадратов отклонений");
+    }
+  });
+  const double snesm = std::sqrt(squares / (sums.n - 1));
+  log.AddLine(CalcLogScatterLine(sums.n, snesm, gamma));
+
+  // Anomaly coefficients; stage 1 rejects on its own Sнесм and Gamma for every record.
+  if (std::fabs(snesm) > kMinScatter) {
+    const Field coefficient = stage == 1 ? Field::D : Field::D1;
+    ForEachRecord(table2, [&] {
+      table2.Edit();
+      const double d = (table2.ReadReal(Field::Y1) - table2.ReadReal(Field::Y)) / snesm;
+      table2.WriteReal(coefficient,
+                       RequireFiniteInRecord(d, stage, "коэффициент аномальности", table2));
+      if (stage == 1 && TakesPart(table2) && std::fabs(table2.ReadReal(Field::D)) > gamma) {
+        table2.WriteInteger(Field::BRAK, 1);
+      }
+      table2.Post();
+    });
+  }
+
+  if (line.a != 0.0) vpot = RequireFinite(line.b / line.a, stage, "скорость потока Vпот");
+  log.AddLine(CalcLogLineFitLine(line.a, line.b));
+  log.AddLine(CalcLogVelocityLine(vpot));
+
+  ForEachRecord(table2, [&] {
+    table2.Edit();
+    table2.WriteReal(Field::VPOT, vpot);
+    table2.WriteReal(Field::DVPOT, 0.0);
+    table2.WriteReal(Field::A, line.a);
+    table2.WriteReal(Field::B, line.b);
+    table2.WriteReal(Field::SNESM, snesm);
+    table2.WriteReal(Field::GAMMA, gamma);
+    table2.Post();
+  });
+}
+
+// Empties the results of the previous run and the reject flags typed by the operator.
+void ClearResults(TableCursor& table2) {
+  ForEachRecord(table2, [&] {
+    table2.Edit();
+    table2.Clear(Field::Y1);
+    table2.Clear(Field::D);
+    table2.Clear(Field::D1);
+    table2.WriteInteger(Field::BRAK, 0);
+    for (const Field field :
+         {Field::VPOT, Field::DVPOT, Field::A, Field::B, Field::SNESM, Field::GAMMA}) {
+      table2.Clear(field);
+    }
+    table2.Post();
+  });
+}
+
+void CloseQuietly(TableCursor& cursor) noexcept {
+  try {
+    cursor.Close();
+  } catch (...) {
+    // The error that stopped the calculation is the one to report.
+  }
+}
+
+}  // namespace
+
+void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const std::string& date_time_text,
+                        const std::filesystem::path& log_file,
+                        const std::function<void()>& refresh_grid) {
+  log.Clear();
+  log.AddLine(CalcLogDateLine(date_time_text));
+  log.AddLine(CalcLogRuleLine());
+  log.AddLine(CalcLogTitleLine());
+  log.AddLine(CalcLogFormulaLine());
+
+  table2.Open();
+  // A stopped run closes Table2 too (dropping an edit that could not be stored), so that
+  // the next command starts from a closed cursor.
+  try {
+    ClearResults(table2);
+    double vpot = 0.0;
+    for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
+  } catch (...) {
+    CloseQuietly(table2);
+    throw;
+  }
+
+  log.AddLine(CalcLogRuleLine());
+  table2.Close();
+  if (refresh_grid) refresh_grid();
+  WriteLinesReplacing(log_file, log.Lines());
+}
+
+}  // namespace znt

@@ -1,0 +1,112 @@
+// zntcli: the commands of zNT on a folder, without a window. Each subcommand registers
+// itself (CliRegistration); this file only finds it and reports its outcome:
+// 0 success, 1 a failed command (message on stderr), 2 a wrong command line (usage on stderr).
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+
+namespace {
+
+using znt::cli::CliCommand;
+using znt::cli::CliCommands;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const CliCommand* FindCommand(const std::string& name) {
+  for (const CliCommand& command : CliCommands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+bool IsHelp(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "help";
+}
+
+void PrintUsage(std::ostream& out) {
+  std::size_t width = std::string("help [COMMAND]").size();
+  for (const CliCommand& command : CliCommands()) width = std::max(width, command.usage.size());
+  const auto line = [&](const std::string& usage, const std::string& summary) {
+    out << "  " << usage << std::string(width - usage.size() + 2, ' ') << summary << '\n';
+  };
+  out << "Usage: zntcli COMMAND [ARGUMENTS]\n\nCommands:\n";
+  for (const CliCommand& command : CliCommands()) line(command.usage, command.summary);
+  line("help [COMMAND]", "show this list, or the usage of one command");
+}
+
+void PrintCommandUsage(const CliCommand& command) {
+  std::cout << "Usage: zntcli " << command.usage << "\n  " << command.summary << '\n';
+}
+
+int RunHelp(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  const CliCommand* command = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+  if (command == nullptr) {
+    std::cerr << (args.size() == 1 ? "zntcli: no such command: " + args[0]
+                                   : std::string("zntcli: help takes at most one command"))
+              << "\n\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  PrintCommandUsage(*command);
+  return 0;
+}
+
+int RunCommand(const CliCommand& command, const std::vector<std::string>& args) {
+  try {
+    const int status = command.run(args, std::cout);
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "zntcli " << command.name << ": cannot write the output\n";
+      return kExitFailure;
+    }
+    return status;
+  } catch (const znt::cli::UsageError& error) {
+    std::cout.flush();
+    std::cerr << "zntcli " << command.name << ": " << error.what() << "\nUsage: zntcli "
+              << command.usage << '\n';
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "zntcli " << command.name << ": " << error.what() << '\n';
+    return kExitFailure;
+  } catch (...) {
+    std::cout.flush();
+    std::cerr << "zntcli " << command.name << ": unexpected failure\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (arguments.empty()) {
+    std::cerr << "zntcli: no command given\n\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  const std::string& name = arguments.front();
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (IsHelp(name)) return RunHelp(rest);
+  const CliCommand* command = FindCommand(name);
+  if (command == nullptr) {
+    std::cerr << "zntcli: no such command: " << name << "\n\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+    PrintCommandUsage(*command);
+    return 0;
+  }
+  return RunCommand(*command, rest);
+}

@@ -1,0 +1,303 @@
+// zntcli run as a process on temporary copies of tables: its output, exit status and the
+// files it writes, checked against the library and against the stored records.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "calc/flow_calculation.h"
+#include "core/cp1251.h"
+#include "core/measurement_record.h"
+#include "core/number_text.h"
+#include "core/table_cursor.h"
+#include "support/test_support.h"
+
+namespace znt {
+namespace {
+
+using testing::Cp;
+using testing::Point;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
+const std::filesystem::path kDeliveredTable =
+    std::filesystem::path(ZNT_SOURCE_DIR) / "data" / "zNT.DBF";
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zntcli with LC_ALL = `locale`; stdout and stderr are caught in files of `scratch`.
+Outcome RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
+                  const std::vector<std::string>& args) {
+  std::string command = "LC_ALL=" + ShellQuoted(locale) + " " + ShellQuoted(kZntcli.string());
+  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+  const auto out_file = scratch / "stdout.txt";
+  const auto err_file = scratch / "stderr.txt";
+  command += " >" + ShellQuoted(out_file.string()) + " 2>" + ShellQuoted(err_file.string());
+  const int raw = std::system(command.c_str());
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.out = ReadFileBytes(out_file);
+  outcome.err = ReadFileBytes(err_file);
+  return outcome;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& ending) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(ending, start)) != std::string::npos;
+       start = end + ending.size()) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the last line has no ending";
+  return lines;
+}
+
+// RFC 4180 rows: fields split at commas, quoted fields with doubled quotes and line breaks.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    std::string& cell = rows.back().back();
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      cell += c;
+    }
+  }
+  EXPECT_FALSE(quoted);
+  EXPECT_EQ(rows.back(), std::vector<std::string>(1)) << "the output must end with a line break";
+  rows.pop_back();
+  return rows;
+}
+
+std::vector<MeasurementRecord> StoredRecords(const std::filesystem::path& table) {
+  TableCursor cursor(TableAtPath(table));
+  cursor.Open();
+  std::vector<MeasurementRecord> records;
+  for (int row = 0; row < cursor.RecordCount(); ++row) records.push_back(cursor.RecordAt(row));
+  return records;
+}
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Equal values, reals bit for bit (sign of 0 included).
+bool SameBits(const FieldValue& a, const FieldValue& b) {
+  const auto* da = std::get_if<double>(&a);
+  const auto* db = std::get_if<double>(&b);
+  if (da != nullptr && db != nullptr) return Bits(*da) == Bits(*db);
+  return a == b;
+}
+
+// One dumped cell against the stored value it stands for.
+void ExpectCellShows(const std::string& cell, const FieldValue& value, const std::string& where) {
+  SCOPED_TRACE(where + " = \"" + cell + "\"");
+  if (std::holds_alternative<std::monostate>(value)) {
+    EXPECT_EQ(cell, "");
+  } else if (const auto* real = std::get_if<double>(&value)) {
+    EXPECT_EQ(cell.find_first_not_of("-0123456789."), std::string::npos);
+    const std::optional<double> parsed = ParseRealText(cell);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(SameBits(*parsed, *real)) << *parsed << " vs " << *real;
+  } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+    EXPECT_EQ(cell, std::to_string(*integer));
+  } else {
+    EXPECT_EQ(cell, Utf8FromCp1251(std::get<std::string>(value)));
+  }
+}
+
+class ZntcliTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Folder(const std::string& name, const std::filesystem::path& table) {
+    auto folder = dir_.Path() / name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(table, folder / "zNT.DBF",
+                               std::filesystem::copy_options::overwrite_existing);
+    return folder;
+  }
+  TempDir dir_;
+};
+
+// calc on a copy of the delivered table gives what the library gives on another copy, and
+// dump shows every stored value exactly; numbers keep a full stop in a Russian locale.
+TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
+  ASSERT_TRUE(std::filesystem::exists(kDeliveredTable));
+  const auto by_library = Folder("library", kDeliveredTable);
+  VectorLogSink library_log;
+  TableCursor table2(TableAtPath(by_library / "zNT.DBF"));
+  RunFlowCalculation(table2, library_log, "", by_library / "!Res.txt");
+  const std::vector<MeasurementRecord> expected = StoredRecords(by_library / "zNT.DBF");
+  ASSERT_FALSE(expected.empty());
+
+  struct LocaleCase {
+    const char* locale;
+    const char* date_time_pattern;  // line 1 after "Дата расчета="
+  };
+  const LocaleCase locales[] = {{"C", ".+"},
+                                {"ru_RU.UTF-8", R"(\d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d)"}};
+  std::string first_dump;
+  for (const LocaleCase& c : locales) {
+    SCOPED_TRACE(c.locale);
+    const auto folder = Folder(c.locale, kDeliveredTable);
+    const Outcome calc = RunZntcli(dir_.Path(), c.locale, {"calc", folder.string()});
+    ASSERT_EQ(calc.status, 0) << calc.err;
+    EXPECT_EQ(calc.err, "");
+
+    // The log on stdout (UTF-8) is the library's log; the file holds it in Windows-1251.
+    const std::vector<std::string> lines = SplitLines(calc.out, "\n");
+    ASSERT_EQ(lines.size(), library_log.Lines().size());
+    const std::string date_prefix = "Дата расчета=";
+    ASSERT_EQ(lines[0].substr(0, date_prefix.size()), date_prefix);
+    EXPECT_TRUE(
+        std::regex_match(lines[0].substr(date_prefix.size()), std::regex(c.date_time_pattern)))
+        << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], Utf8FromCp1251(library_log.Lines()[i]));
+    }
+    std::string file_bytes;
+    for (const std::string& line : lines) file_bytes += Cp(line) + "\r\n";
+    EXPECT_EQ(ReadFileBytes(folder / "!Res.txt"), file_bytes);
+
+    const std::vector<MeasurementRecord> stored = StoredRecords(folder / "zNT.DBF");
+    ASSERT_EQ(stored.size(), expected.size());
+    for (std::size_t r = 0; r < stored.size(); ++r) {
+      for (const FieldInfo& info : AllFields()) {
+        EXPECT_TRUE(SameBits(stored[r][info.field], expected[r][info.field]))
+            << "record " << r << " " << info.name;
+      }
+    }
+
+    const Outcome dump = RunZntcli(dir_.Path(), c.locale, {"dump", folder.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::vector<std::string>> rows = ParseCsv(dump.out);
+    ASSERT_EQ(rows.size(), stored.size() + 1);
+    std::vector<std::string> header;
+    for (const FieldInfo& info : AllFields()) header.emplace_back(info.name);
+    EXPECT_EQ(rows[0], header);
+    for (std::size_t r = 0; r < stored.size(); ++r) {
+      ASSERT_EQ(rows[r + 1].size(), header.size());
+      for (std::size_t f = 0; f < header.size(); ++f) {
+        ExpectCellShows(rows[r + 1][f], stored[r][AllFields()[f].field],
+                        "row " + std::to_string(r + 1) + " " + header[f]);
+      }
+    }
+    if (first_dump.empty()) {
+      first_dump = dump.out;
+    } else {
+      EXPECT_EQ(dump.out, first_dump);
+    }
+  }
+}
+
+// The text forms of dump: shortest exact reals in plain notation, empty fields empty, notes
+// quoted only when a comma, a quote or a line break needs it.
+TEST_F(ZntcliTest, DumpWritesExactNumbersAndQuotesNotes) {
+  const auto folder = dir_.Path() / "notes";
+  std::filesystem::create_directory(folder);
+  testing::WriteTable(
+      folder,
+      {testing::MakeRecord({{Field::NUM, 1.0},
+                            {Field::X, 0.1},
+                            {Field::Y, -2.5},
+                            {Field::METKA, std::int32_t{-1}},
+                            {Field::PRIM, Cp("скв. 12")}}),
+       testing::MakeRecord(
+           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, Cp("a,b \"c\"")}}),
+       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, "two\nlines"}})});
+  const Outcome dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out,
+            "NUM,X,Y,Y1,D,D1,BRAK,METKA,PRIM,VPOT,DVPOT,A,B,SNESM,GAMMA\n"
+            "1,0.1,-2.5,,,,,-1,скв. 12,,,,,,\n"
+            "2,100000000000000000000,0.0000001,,,,,,\"a,b \"\"c\"\"\",,,,,,\n"
+            "3,,,,,,,,\"two\nlines\",,,,,,\n");
+}
+
+// Exit status 0 for success and help, 1 for a failed command with its message on stderr,
+// 2 for a wrong command line with the usage on stderr.
+TEST_F(ZntcliTest, ExitStatusAndMessages) {
+  const std::string missing = (dir_.Path() / "missing").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* in_out;  // expected in stdout
+    const char* in_err;  // expected in stderr
+  };
+  const Case cases[] = {
+      {{}, 2, "", "Usage: zntcli COMMAND"},
+      {{"--help"}, 0, "calc FOLDER", ""},
+      {{"-h"}, 0, "dump FOLDER", ""},
+      {{"help"}, 0, "help [COMMAND]", ""},
+      {{"help", "calc"}, 0, "Usage: zntcli calc FOLDER", ""},
+      {{"calc", "--help"}, 0, "Usage: zntcli calc FOLDER", ""},
+      {{"help", "frob"}, 2, "", "frob"},
+      {{"frob"}, 2, "", "Usage: zntcli COMMAND"},
+      {{"calc"}, 2, "", "Usage: zntcli calc FOLDER"},
+      {{"dump", "a", "b"}, 2, "", "Usage: zntcli dump FOLDER"},
+      {{"calc", missing}, 1, "", "zNT.DBF"},
+      {{"dump", missing}, 1, "", "zNT.DBF"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += " " + arg;
+    SCOPED_TRACE("zntcli" + joined);
+    const Outcome outcome = RunZntcli(dir_.Path(), "C", c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.out.find(c.in_out), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.err.find(c.in_err), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.empty(), c.status == 0) << outcome.err;
+  }
+}
+
+// A calculation that stops: status 1, the Russian message on stderr, the log lines so far
+// on stdout, no log file.
+TEST_F(ZntcliTest, StoppedCalculationReportsTheReason) {
+  const auto folder = dir_.Path() / "one-speed";
+  std::filesystem::create_directory(folder);
+  testing::WriteTable(folder, {Point(1, 7, 1), Point(2, 7, 2), Point(3, 7, 3), Point(4, 7, 5)});
+  const Outcome calc = RunZntcli(dir_.Path(), "ru_RU.UTF-8", {"calc", folder.string()});
+  EXPECT_EQ(calc.status, 1);
+  EXPECT_NE(calc.err.find("одной скорости"), std::string::npos) << calc.err;
+  const std::vector<std::string> lines = SplitLines(calc.out, "\n");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], "1-й этап расчета");
+  EXPECT_FALSE(std::filesystem::exists(folder / "!Res.txt"));
+}
+
+}  // namespace
+}  // namespace znt
