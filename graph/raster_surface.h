@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "graph/drawing_surface.h"
+#include "graph/text_cells.h"
+
+namespace znt {
+
+// The drawing surface of the graph picture: a Format_RGB32 QImage whose pixels this class
+// sets itself (lines without their end pixel, boxes with right and bottom exclusive);
+// texts in the application's default font.
+class RasterSurface : public DrawingSurface {
+ public:
+  // An empty picture (0 x 0); pen and font black, brush white, current point (0, 0).
+  RasterSurface();
+
+  // Keeps the part of the old picture that the new size still covers; the rest is white.
+  void SetSize(std::int32_t width, std::int32_t height) override;
+  std::int32_t Width() const override { return image_.width(); }
+  std::int32_t Height() const override { return image_.height(); }
+
+  void SetPenColor(Color color) override { pen_ = color; }
+  void SetBrushColor(Color color) override { brush_ = color; }
+  void SetFontColor(Color color) override { font_color_ = color; }
+
+  void FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                std::int32_t bottom) override;
+  void MoveTo(std::int32_t x, std::int32_t y) override;
+  void LineTo(std::int32_t x, std::int32_t y) override;
+  void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
+  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override;
+  std::int32_t TextWidth(const std::string& text) const override;
+  std::int32_t TextHeight(const std::string& text) const override;
+  void SaveToFile(const std::filesystem::path& path) const override;
+
+  // Writes the picture in a format QImage knows ("BMP", "PNG"), replacing the file in one
+  // step. Throws std::runtime_error "Cannot create file <path>" on failure, and another
+  // naming the file when the picture is empty (no format holds 0 x 0 pixels).
+  void SaveImage(const std::filesystem::path& path, const char* format) const;
+
+  // The picture, for the window to show and for tests to read.
+  const QImage& Image() const { return image_; }
+  QImage& MutableImage() { return image_; }
+
+ private:
+  // Fills left <= x < right, top <= y < bottom, clipped to the picture.
+  void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               Color color);
+  QRgb* Row(std::int64_t y) {
+    return reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+  }
+
+  QImage image_;
+  Color pen_ = clBlack;
+  Color brush_ = clWhite;
+  Color font_color_ = clBlack;
+  std::int32_t current_x_ = 0;
+  std::int32_t current_y_ = 0;
+  mutable TextCells text_cells_;
+};
+
+}  // namespace znt
