@@ -9,7 +9,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/picture_options.h"
-#include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "export/result_export.h"
 #include "graph/graph_view.h"
@@ -45,7 +44,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out) {
   std::vector<std::string> list_buf;
   const std::string message = ExportResults((folder / "").u8string(), table2, picture,
                                             SystemDateTimeText(), decimal_separator, list_buf);
-  out << Utf8FromCp1251(message) << '\n';
+  out << message << '\n';
   return 0;
 }
 

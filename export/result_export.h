@@ -13,8 +13,8 @@ class TableCursor;
 // `picture` and saves it as Result.bmp, each file replaced in one step. `app_dir` is the
 // program's folder in UTF-8, ending with the platform's separator (kPathSeparator);
 // `date_time_text` is the Windows-1251 text of "now". Returns the closing message text
-// (Windows-1251; a character of the folder's name that it cannot hold shows as '?') for the
-// caller to show. Errors (std::runtime_error, TableError) end it at the step where they
+// (UTF-8, so that every folder name shows whole) for the caller to
+// show. Errors (std::runtime_error, TableError) end it at the step where they
 // occur: a report file that cannot be created gives "Cannot create file <path>" and leaves
 // the picture unstamped. Posts no pending edit and redraws nothing.
 std::string ExportResults(const std::string& app_dir, TableCursor& table2, DrawingSurface& picture,

@@ -100,7 +100,7 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   const std::string message =
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, ',', list_buf);
 
-  EXPECT_EQ(message, Cp("Результат в папке : ") + folder.AppDir() + "EXPORT/");
+  EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + "EXPORT/");
   std::vector<std::string> report;
   ResultReport(folder.table2, kDate, ',', report);
   EXPECT_EQ(list_buf, report);  // emptied first, then the whole report

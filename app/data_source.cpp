@@ -1,0 +1,176 @@
+#include "app/data_source.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace znt {
+
+DataSource::DataSource(TableCursor& data_set, QObject* parent)
+    : QObject(parent), data_set_(data_set) {}
+
+void DataSource::SetEditorHandlers(std::function<void()> update_record,
+                                   std::function<void()> discard) {
+  update_record_ = std::move(update_record);
+  discard_editor_ = std::move(discard);
+}
+
+void DataSource::UpdateRecord() {
+  if (update_record_) update_record_();
+}
+
+void DataSource::DiscardEditor() {
+  if (discard_editor_) discard_editor_();
+}
+
+void DataSource::Change(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (...) {
+    if (!data_set_.IsEditing()) user_modified_ = false;
+    emit DataChanged();
+    throw;
+  }
+  if (!data_set_.IsEditing()) user_modified_ = false;
+  emit DataChanged();
+}
+
+std::optional<int> DataSource::CheckBrowseMode() {
+  if (!data_set_.IsEditing()) return std::nullopt;
+  if (!user_modified_) {
+    data_set_.Cancel();
+    return std::nullopt;
+  }
+  data_set_.Post();
+  user_modified_ = false;
+  return data_set_.Position();
+}
+
+void DataSource::First() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.First();
+  });
+}
+
+void DataSource::Prior() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Prior();
+  });
+}
+
+void DataSource::Next() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Next();
+  });
+}
+
+void DataSource::Last() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Last();
+  });
+}
+
+void DataSource::MoveToRecordAtRow(int row) {
+  UpdateRecord();
+  Change([this, row] {
+    const int left_row = data_set_.Position();
+    const bool left_was_new = data_set_.State() == CursorState::kInsert;
+    const std::optional<int> stored_row = CheckBrowseMode();
+    data_set_.MoveTo(RowAfterLeaving(row, left_row, left_was_new, stored_row));
+  });
+}
+
+void DataSource::MoveBy(int rows) {
+  UpdateRecord();
+  Change([this, rows] {
+    CheckBrowseMode();
+    const int count = data_set_.RecordCount();
+    if (count == 0) return;
+    data_set_.MoveTo(std::clamp(data_set_.Position() + rows, 0, count - 1));
+  });
+}
+
+void DataSource::Insert() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Insert();
+  });
+}
+
+void DataSource::Append() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Append();
+  });
+}
+
+void DataSource::Delete() {
+  DiscardEditor();
+  Change([this] { data_set_.Delete(); });
+}
+
+void DataSource::Edit() {
+  if (data_set_.IsEditing()) return;
+  data_set_.Edit();
+  user_modified_ = false;
+  emit StateChanged();
+}
+
+void DataSource::Post() {
+  UpdateRecord();
+  Change([this] { data_set_.Post(); });
+}
+
+void DataSource::Cancel() {
+  DiscardEditor();
+  Change([this] { data_set_.Cancel(); });
+}
+
+void DataSource::PostPending() {
+  UpdateRecord();
+  if (!data_set_.IsOpen() || !data_set_.IsEditing()) return;
+  Change([this] { PostIfEditing(data_set_); });
+}
+
+void DataSource::SetField(Field field, const FieldValue& value) {
+  const bool was_editing = data_set_.IsEditing();
+  if (!was_editing) data_set_.Edit();
+  if (const double* real = std::get_if<double>(&value)) {
+    data_set_.WriteReal(field, *real);
+  } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+    data_set_.WriteInteger(field, *integer);
+  } else if (const std::string* text = std::get_if<std::string>(&value)) {
+    data_set_.WriteText(field, *text);
+  } else {
+    data_set_.Clear(field);
+  }
+  user_modified_ = true;
+  if (!was_editing) emit StateChanged();
+  emit RecordEdited(data_set_.Position());
+}
+
+void DataSource::NotifyDataChanged() {
+  if (!data_set_.IsEditing()) user_modified_ = false;
+  emit DataChanged();
+}
+
+int RowAfterLeaving(int target, int left_row, bool left_was_new, std::optional<int> stored_row) {
+  // Nothing moved when an edit was dropped in place.
+  if (!left_was_new && !stored_row) return target;
+  // Among the other records the target keeps its order; the left record, if it was
+  // stored, takes its own row in between.
+  const int among_others = target > left_row ? target - 1 : target;
+  if (!stored_row) return among_others;
+  return among_others < *stored_row ? among_others : among_others + 1;
+}
+
+}  // namespace znt

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+#include "core/measurement_record.h"
+#include "core/table_cursor.h"
+
+namespace znt {
+
+// The link between the grid's cursor and the controls that show and edit it (the grid and
+// the navigator). Every change they make goes through here, so that each of them hears of
+// it: DataChanged when records, the position or the state changed, StateChanged when only
+// the state did (an edit started), RecordEdited when fields of the current record were
+// written.
+//
+// Moving to another record stores a change of the current one first, as a database grid
+// does: what the operator typed is posted, and a record that was started or opened but
+// not typed into is dropped (CheckBrowseMode). Posting on request (Post, PostPending)
+// stores the record whatever it holds.
+class DataSource : public QObject {
+  Q_OBJECT
+
+ public:
+  DataSource(TableCursor& data_set, QObject* parent = nullptr);
+
+  TableCursor& DataSet() const { return data_set_; }
+
+  // The linked editor hands in what was typed (throws when it cannot be stored, leaving
+  // the editor open), and closes without storing.
+  void SetEditorHandlers(std::function<void()> update_record, std::function<void()> discard);
+  // Hands the typed text of an open editor into the record; throws when it cannot be.
+  void UpdateRecord();
+
+  // True when the operator wrote into the record being changed or inserted.
+  bool UserModified() const { return user_modified_; }
+
+  void First();
+  void Prior();
+  void Next();
+  void Last();
+  // Goes to the record that the grid shows at `row` now (with an edit or insertion still
+  // open at the current row); the record may be at another row once that edit is stored.
+  void MoveToRecordAtRow(int row);
+  // Moves by `rows` records (negative: up), within the table.
+  void MoveBy(int rows);
+  void Insert();
+  void Append();
+  void Delete();
+  void Edit();
+  void Post();
+  void Cancel();
+  // Stores an edit or insertion left open, with whatever an open editor holds.
+  void PostPending();
+  // Writes one field of the current record, starting an edit when browsing.
+  void SetField(Field field, const FieldValue& value);
+  // Tells the linked controls that the cursor changed behind their back (opened,
+  // refreshed).
+  void NotifyDataChanged();
+
+ signals:
+  void DataChanged();
+  void StateChanged();
+  void RecordEdited(int row);
+
+ private:
+  // Runs a change of the cursor and tells the controls, also when it fails.
+  void Change(const std::function<void()>& change);
+  // Ends an edit before moving: posts what the operator typed, drops an untouched one.
+  // Returns the row at which the record was stored, if one was.
+  std::optional<int> CheckBrowseMode();
+  void DiscardEditor();
+
+  TableCursor& data_set_;
+  std::function<void()> update_record_;
+  std::function<void()> discard_editor_;
+  bool user_modified_ = false;
+};
+
+// The row, after the current record was left, of the record that the grid showed at
+// `target` before: `left_row` is the row that was left; `left_was_new` tells that it held
+// a record being inserted (shown but not stored); `stored_row` is where the left record
+// stands after it was stored, or nullopt when it was not (dropped or unchanged in place).
+int RowAfterLeaving(int target, int left_row, bool left_was_new, std::optional<int> stored_row);
+
+}  // namespace znt

@@ -1,0 +1,250 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/alias_registration.h"
+#include "app/app_dir.h"
+#include "app/data_source.h"
+#include "app/db_grid.h"
+#include "app/handler_guard.h"
+#include "app/ini_reader.h"
+#include "app/memo_log_sink.h"
+#include "app/message_box.h"
+#include "app/spin_edit.h"
+#include "calc/flow_calculation.h"
+#include "core/atomic_file.h"
+#include "core/cp1251.h"
+#include "core/engine_config.h"
+#include "core/table_cursor.h"
+#include "core/text_routines.h"
+#include "export/result_export.h"
+#include "graph/locale_texts.h"
+
+namespace znt {
+namespace {
+
+QString FromCp1251(const std::string& text) { return QString::fromStdString(Utf8FromCp1251(text)); }
+
+// The text of a spin edit as IsNumericText reads it; the edit takes only digits, signs and
+// the decimal separator, all of which Windows-1251 holds.
+std::string SpinEditText(const SpinEdit& edit) {
+  return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(std::string());
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm1(std::string(), parent) {}
+
+TForm1::TForm1(std::string app_dir, QWidget* parent)
+    : QWidget(parent),
+      app_dir_given_(std::move(app_dir)),
+      decimal_separator_(SystemDecimalSeparator()) {
+  const std::filesystem::path engine_config = EngineConfig::DefaultPath();
+  Table1 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
+  Table2 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
+  Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
+  DataSource1 = std::make_unique<DataSource>(*Table1);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+  CreateComponents();
+  ConnectEvents();
+  // An error of the creation handler ends it at its step; the window is still created
+  // and shown, and the error box follows as soon as the message loop runs.
+  try {
+    FormCreate();
+  } catch (const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    QTimer::singleShot(0, this, [text] { ShowErrorBox(text); });
+  } catch (...) {
+    QTimer::singleShot(0, this, [] { ShowErrorBox(QString::fromUtf8("Неизвестная ошибка")); });
+  }
+}
+
+TForm1::~TForm1() {
+  Timer1->stop();
+  // The controls refer to the cursors: they go first.
+  const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  qDeleteAll(controls);
+}
+
+void TForm1::FormCreate() {
+  AppDir = app_dir_given_.empty() ? ProgramAppDir() : WithTrailingSeparator(app_dir_given_);
+  FirstTick = true;
+  GraphEnabled = false;
+  View.ScaleX = 0.0;
+  View.ScaleY = 0.0;
+  View.ShiftX = 0;
+  View.ShiftY = 0;
+  View.MarginX = 25;
+  View.MarginY = 25;
+  EnsureDatabaseAlias(true, "zNT", AppDir, "PARADOX", EngineConfig::DefaultPath());
+  Table1->Open();
+  DataSource1->NotifyDataChanged();
+  Timer1->start();
+}
+
+void TForm1::FormCloseQuery(bool& can_close) {
+  can_close = true;
+  PostPendingEdit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The close happens only when the close query lets it: a pending edit that cannot be
+  // stored keeps the window open with the edit.
+  event->ignore();
+  RunHandler([this, event] {
+    bool can_close = false;
+    FormCloseQuery(can_close);
+    event->setAccepted(can_close);
+  });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    ApplyDesignSizes();
+  }
+}
+
+void TForm1::Timer1Timer() {
+  Timer1->stop();
+  LabelTime->setText(FromCp1251(SystemDateTimeText()));
+  if (FirstTick) {
+    FirstTick = false;
+    Timer1->setInterval(1000);
+    Maximise();
+    const std::filesystem::path ini_file(AppDir + "zNT.ini");
+    SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", Panel2->width() - 24));
+    SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", Panel2->height() - 24));
+    ListRes->clear();
+    const std::filesystem::path log_file(AppDir + "!Res.txt");
+    std::error_code error;
+    if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
+    GraphEnabled = true;
+    DrawGraph();
+  }
+  Timer1->start();
+}
+
+void TForm1::Image1DblClick() {
+  PostPendingEdit();
+  GraphEnabled = true;
+  SE_W->SetValue(Panel2->width() - 24);
+  SE_H->SetValue(Panel2->height() - 24);
+  DrawGraph();
+}
+
+void TForm1::Image1MouseMove(int x, int y) {
+  LabelXY->setText(FromCp1251(PointerReadout(x, y, View, SE_H->Value())));
+}
+
+void TForm1::Panel2Resize() { DrawGraph(); }
+
+void TForm1::SE_WChange() {
+  PostPendingEdit();
+  if (IsNumericText(SpinEditText(*SE_W))) DrawGraph();
+}
+
+void TForm1::SE_HChange() {
+  PostPendingEdit();
+  if (IsNumericText(SpinEditText(*SE_H))) DrawGraph();
+}
+
+void TForm1::SpeedButton1Click() {
+  PostPendingEdit();
+  MemoLogSink log(*ListRes);
+  RunFlowCalculation(*Table2, log, SystemDateTimeText(), std::filesystem::path(AppDir + "!Res.txt"),
+                     [this] {
+                       Table1->Refresh();
+                       DataSource1->NotifyDataChanged();
+                     });
+  DrawGraph();
+}
+
+void TForm1::SpeedButton2Click() {
+  std::string message;
+  try {
+    message = ExportResults(AppDir, *Table2, picture_, SystemDateTimeText(), DecimalSeparator(),
+                            list_buf_lines_);
+  } catch (...) {
+    // The stamp may be on the picture already: the screen shows what the bitmap holds.
+    ShowPicture();
+    ShowReportLines();
+    throw;
+  }
+  ShowPicture();
+  ShowReportLines();
+  ShowMessage(QString::fromStdString(message));
+}
+
+void TForm1::Table1NewRecord(TableCursor& data_set) { data_set.WriteInteger(Field::METKA, 1); }
+
+void TForm1::PostPendingEdit() { DataSource1->PostPending(); }
+
+void TForm1::DrawGraph() {
+  if (!GraphEnabled) return;
+  ++graph_draw_count_;
+  const std::int32_t w = SE_W->Value();
+  const std::int32_t h = SE_H->Value();
+  Image1->resize(std::max(w, 0), std::max(h, 0));
+  try {
+    znt::DrawGraph(GraphEnabled, *Table2, picture_, View, w, h, DecimalSeparator());
+  } catch (...) {
+    // The picture keeps what was drawn up to the failure.
+    ShowPicture();
+    throw;
+  }
+  ShowPicture();
+}
+
+void TForm1::ShowPicture() {
+  Image1->setPixmap(QPixmap::fromImage(picture_.Image()));
+  Image1->resize(picture_.Width(), picture_.Height());
+}
+
+void TForm1::ShowReportLines() {
+  ListBuf->clear();
+  for (const std::string& line : list_buf_lines_) ListBuf->addItem(FromCp1251(line));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1) {
+    if (event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      RunHandler([this, at] { Image1MouseMove(at.x(), at.y()); });
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      RunHandler([this] { Image1DblClick(); });
+    }
+  } else if (watched == Panel2 && event->type() == QEvent::Resize) {
+    RunHandler([this] { Panel2Resize(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ConnectEvents() {
+  // Each event runs its handler under RunHandler: an error ends the handler and is shown.
+  const auto wire = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+  };
+  wire(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+  wire(SE_W, &SpinEdit::Changed, &TForm1::SE_WChange);
+  wire(SE_H, &SpinEdit::Changed, &TForm1::SE_HChange);
+  wire(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+  wire(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  Image1->installEventFilter(this);
+  Panel2->installEventFilter(this);
+}
+
+}  // namespace znt

@@ -1,0 +1,149 @@
+#pragma once
+
+// Running copies of the real program for the end-to-end tests: program copies in folders of
+// their own, child processes that never outlive a test, and a private X display (Xvfb)
+// driven by xdotool.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <memory>
+
+namespace znt::testing {
+
+constexpr int kWaitMs = 30000;  // generous: the sanitizer build starts slowly
+
+// A program copied into a folder of its own, with the delivered table beside it.
+inline QString InstallCopy(const QString& folder, const QString& source, const QString& file_name) {
+  QDir().mkpath(folder);
+  QString target = folder + '/' + file_name;
+  if (!QFile::copy(source, target)) return {};
+  QFile::setPermissions(target, QFile::permissions(source));
+  const QString table = QStringLiteral(ZNT_BIN_DIR "/zNT.DBF");
+  if (QFile::exists(table)) QFile::copy(table, folder + QStringLiteral("/zNT.DBF"));
+  return target;
+}
+
+// Why a process shows no window, for a failure message.
+inline QByteArray NoWindowReason(const char* which, const QProcess& process) {
+  QString state = process.state() == QProcess::Running
+                      ? QStringLiteral("still runs without a visible window")
+                      : QStringLiteral("ended, exit code %1").arg(process.exitCode());
+  return QByteArray(which) + ": " + state.toUtf8();
+}
+
+// A started process that is killed, if still running, when the test ends.
+struct Child {
+  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+  ~Child() {
+    if (process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(kWaitMs);
+    }
+  }
+};
+
+// The X tools of the end-to-end tests: a private Xvfb display and xdotool to drive it.
+class XSession {
+ public:
+  ~XSession() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished(5000)) server_.kill();
+    }
+  }
+
+  // Empty when ready, else why the tests cannot run here.
+  QString Start() {
+    xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xdotool_.isEmpty() || xvfb.isEmpty()) {
+      return QStringLiteral("Xvfb and xdotool are needed for the end-to-end tests");
+    }
+    // -displayfd 1: the server picks a free display and writes its number to stdout.
+    server_.start(xvfb,
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x1024x24")});
+    QDeadlineTimer deadline(kWaitMs);
+    while (!server_.canReadLine() && !deadline.hasExpired() &&
+           server_.state() != QProcess::NotRunning) {
+      server_.waitForReadyRead(100);
+    }
+    if (!server_.canReadLine()) return QStringLiteral("Xvfb did not start");
+    display_ = ':' + QString::fromLatin1(server_.readLine()).trimmed();
+    return {};
+  }
+
+  // The environment of a program on this display, with its engine configuration in `dir`.
+  QProcessEnvironment Environment(const QString& dir) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ZNT_ENGINE_CONFIG"), dir + QStringLiteral("/engine.cfg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    // In the sanitizer build: the system's D-Bus library, which the X platform loads, keeps
+    // a buffer to the end; that is not the program's leak and must not change its exit code.
+    const QString suppressions = dir + QStringLiteral("/lsan.supp");
+    QFile file(suppressions);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write("leak:libdbus-1.so\n");
+    const QString options = env.value(QStringLiteral("LSAN_OPTIONS"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), (options.isEmpty() ? QString() : options + ':') +
+                                                   QStringLiteral("suppressions=") + suppressions);
+    return env;
+  }
+
+  // The output of xdotool with these arguments ("" when it finds nothing).
+  QString Xdotool(const QStringList& arguments) const {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    tool.setProcessEnvironment(env);
+    tool.start(xdotool_, arguments);
+    tool.waitForFinished(kWaitMs);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  }
+
+  // The visible top-level windows of a process, as window ids.
+  QStringList VisibleWindows(qint64 pid) const {
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(pid)})
+        .split('\n', Qt::SkipEmptyParts);
+  }
+
+  QString WindowName(const QString& window) const {
+    return Xdotool({QStringLiteral("getwindowname"), window});
+  }
+
+  // Waits until the process shows a window; its id, or "" when it ended or took too long.
+  QString WaitForWindow(QProcess& process) const {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+      const QStringList windows = VisibleWindows(process.processId());
+      if (!windows.isEmpty()) return windows.first();
+      QThread::msleep(100);
+    }
+    return {};
+  }
+
+  // Gives the window the keyboard and presses Return, as the operator would.
+  void PressReturn(const QString& window) const {
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+             QStringLiteral("Return")});
+  }
+
+ private:
+  QProcess server_;
+  QString display_;
+  QString xdotool_;
+};
+
+}  // namespace znt::testing

@@ -1,0 +1,417 @@
+// The single-instance guard and the start-up of the real program.
+//
+// In-process tests cover the marker, the messages and the default title. The probe mode of
+// this very program (a copy of it under another name) races twenty processes for one marker
+// and reports the name the system gives a program file. The end-to-end tests start the real
+// zNT under a private X server (Xvfb), look at its windows and close its message box with a
+// key press (xdotool); they are skipped when those two tools are not installed.
+
+#include "app/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_title.h"
+#include "real_program.h"
+
+namespace {
+
+using znt::InstanceMarker;
+using znt::testing::Child;
+using znt::testing::InstallCopy;
+using znt::testing::kWaitMs;
+using znt::testing::NoWindowReason;
+using znt::testing::XSession;
+
+constexpr QLatin1String kProbeHoldSwitch("--probe-hold");
+constexpr QLatin1String kProbeNameSwitch("--probe-name");
+// The main window's caption: exactly its own text, with no application title appended.
+const QString kMainCaption =
+    QString::fromUtf8("Обработка данных механической расходометрии (дебитометрии)");
+
+// Probe mode: wait for a line on standard input, try the guard, say "held" or "refused",
+// and keep a held marker until standard input closes.
+int RunHoldProbe() {
+  std::string line;
+  std::getline(std::cin, line);
+  const bool held = znt::CheckSingleInstance(false);
+  std::cout << (held ? "held" : "refused") << std::endl;
+  while (held && std::getline(std::cin, line)) {
+  }
+  return 0;
+}
+
+// What a message box showed: its caption, text, icon and number of buttons.
+struct SeenBox {
+  bool shown = false;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int button_count = 0;
+};
+
+// Watches for the next modal message box of this process, records it and presses OK.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      timer_.stop();
+      if (on_box_) on_box_();
+      seen_.shown = true;
+      seen_.title = box->windowTitle();
+      seen_.text = box->text();
+      seen_.icon = box->icon();
+      seen_.button_count = static_cast<int>(box->buttons().size());
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+    });
+    timer_.start(20);
+  }
+  // Runs first thing when the box is there (while it is still open).
+  void OnBox(std::function<void()> action) { on_box_ = std::move(action); }
+  const SeenBox& seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  SeenBox seen_;
+  std::function<void()> on_box_;
+};
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void defaultTitle_data();
+  void defaultTitle();
+  void markerIsExclusiveUntilItsHolderLetsGo();
+  void secondCallInOneProcessShowsTheRefusal();
+  void markerThatCannotBeCreatedShowsTheFailure();
+  void programFileNameIsReportedByTheSystem_data();
+  void programFileNameIsReportedByTheSystem();
+  void exactlyOneOfTwentySimultaneousStartsHoldsTheMarker();
+
+  void secondCopyIsRefusedWithoutAWindow_data();
+  void secondCopyIsRefusedWithoutAWindow();
+  void copyUnderAnotherNameStarts();
+  void newStartSucceedsAfterTheFirstCopyWasKilled();
+
+ private:
+  // Starts a program on the private X display; false when it could not be started.
+  bool StartOnDisplay(Child& child, const QString& program);
+  // Why the real program cannot run on a private display here; empty when it can.
+  QString RealProgramUnavailable();
+
+  QTemporaryDir dir_;
+  QString probe_;  // this test program copied under a name of its own
+  int copies_made_ = 0;
+  XSession x_;
+  QString x_unavailable_;
+  bool x_started_ = false;
+};
+
+void SingleInstanceTest::initTestCase() {
+  QVERIFY(dir_.isValid());
+  probe_ =
+      InstallCopy(dir_.filePath(QStringLiteral("probe")), QCoreApplication::applicationFilePath(),
+                  QStringLiteral("guard-probe-") + QString::number(::getpid()));
+  QVERIFY(!probe_.isEmpty());
+}
+
+void SingleInstanceTest::defaultTitle_data() {
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("upper case with extension") << "ABC.EXE"
+                                             << "Abc";
+  QTest::newRow("no extension") << "zNT"
+                                << "Znt";
+  QTest::newRow("the delivered file") << "zNT.exe"
+                                      << "Znt";
+  QTest::newRow("cut at the first full stop") << "my.tool.exe"
+                                              << "My";
+  QTest::newRow("folder dropped") << "/opt/Z.DIR/rASCHET.bin"
+                                  << "Raschet";
+  QTest::newRow("Cyrillic letters") << "рАСЧЁТ.EXE"
+                                    << "Расчёт";
+  QTest::newRow("digits and signs kept") << "z-2NT_X.exe"
+                                         << "Z-2nt_x";
+  QTest::newRow("nothing before the full stop") << ".hidden"
+                                                << "";
+}
+
+void SingleInstanceTest::defaultTitle() {
+  QFETCH(QString, program);
+  QFETCH(QString, title);
+  QCOMPARE(znt::DefaultApplicationTitle(program), title);
+}
+
+void SingleInstanceTest::markerIsExclusiveUntilItsHolderLetsGo() {
+  // Names longer than a socket address must not be cut to a common prefix either.
+  const std::string prefix = "guard-test-" + std::to_string(::getpid()) + "-";
+  const std::string long_a = prefix + std::string(200, 'x') + "-a";
+  const std::string long_b = prefix + std::string(200, 'x') + "-b";
+  for (const std::string& name : {prefix + "zNT", long_a}) {
+    auto first = std::make_unique<InstanceMarker>(name);
+    QCOMPARE(first->state(), InstanceMarker::State::kCreated);
+    QCOMPARE(InstanceMarker(name).state(), InstanceMarker::State::kHeldByOther);
+    first.reset();
+    QCOMPARE(InstanceMarker(name).state(), InstanceMarker::State::kCreated);
+  }
+  const InstanceMarker a(long_a);
+  const InstanceMarker b(long_b);
+  const InstanceMarker other_case(prefix + "ZNT");  // no case folding
+  QCOMPARE(a.state(), InstanceMarker::State::kCreated);
+  QCOMPARE(b.state(), InstanceMarker::State::kCreated);
+  QCOMPARE(other_case.state(), InstanceMarker::State::kCreated);
+  QCOMPARE(InstanceMarker("").state(), InstanceMarker::State::kFailed);
+}
+
+void SingleInstanceTest::secondCallInOneProcessShowsTheRefusal() {
+  // Whether or not this call is the first holder of this program's marker (a second run of
+  // this test could be), the marker is held from here on, so the next calls are refused.
+  znt::CheckSingleInstance(false);
+  QVERIFY(!znt::CheckSingleInstance(false));  // refused without a word
+
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Abc"));
+
+  BoxCloser closer;
+  QVERIFY(!znt::CheckSingleInstance(true));
+  const SeenBox& box = closer.seen();
+  QVERIFY(box.shown);
+  QCOMPARE(box.text, QString::fromUtf8("Одна копия приложения : \"") +
+                         QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                         QString::fromUtf8("\" - уже работает"));
+  QCOMPARE(box.title, QStringLiteral("Abc"));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QCOMPARE(box.button_count, 1);
+}
+
+void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
+  // With no descriptor left to this process the marker's socket cannot be created.
+  rlimit saved{};
+  QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest_free = ::open("/dev/null", O_RDONLY);
+  QVERIFY(lowest_free >= 0);
+  ::close(lowest_free);
+  rlimit no_more = saved;
+  no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
+
+  BoxCloser closer;
+  closer.OnBox([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+  QCOMPARE(::setrlimit(RLIMIT_NOFILE, &no_more), 0);
+  const bool started = znt::CheckSingleInstance(true);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  QVERIFY(!started);
+  QVERIFY(closer.seen().shown);
+  QCOMPARE(closer.seen().text, QString::fromUtf8("Ошибка выделения памяти"));
+  QCOMPARE(closer.seen().icon, QMessageBox::NoIcon);
+}
+
+void SingleInstanceTest::programFileNameIsReportedByTheSystem_data() {
+  QTest::addColumn<QString>("file_name");
+  QTest::addColumn<QString>("link_name");  // started through this symbolic link, if any
+  QTest::addColumn<QString>("reported");
+  QTest::newRow("mixed case, blank and two full stops") << "Zn T.tool.EXE"
+                                                        << ""
+                                                        << "Zn T.tool.EXE";
+  QTest::newRow("Cyrillic") << QString::fromUtf8("Расчёт") << "" << QString::fromUtf8("Расчёт");
+  // The system reports the program file itself, not the link it was started through.
+  QTest::newRow("through a symbolic link") << "guard-target"
+                                           << "other-link"
+                                           << "guard-target";
+}
+
+void SingleInstanceTest::programFileNameIsReportedByTheSystem() {
+  QFETCH(QString, file_name);
+  QFETCH(QString, link_name);
+  QFETCH(QString, reported);
+  const QString folder = dir_.filePath(QStringLiteral("named-") + QString::number(++copies_made_));
+  QString program = InstallCopy(folder, probe_, file_name);
+  QVERIFY(!program.isEmpty());
+  if (!link_name.isEmpty()) {
+    const QString link = folder + '/' + link_name;
+    QVERIFY(QFile::link(program, link));
+    program = link;
+  }
+  QProcess probe;
+  probe.start(program, {kProbeNameSwitch});
+  QVERIFY(probe.waitForFinished(kWaitMs));
+  QCOMPARE(probe.exitCode(), 0);
+  QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), reported + '\n');
+}
+
+void SingleInstanceTest::exactlyOneOfTwentySimultaneousStartsHoldsTheMarker() {
+  constexpr int kCopies = 20;
+  std::vector<Child> copies(kCopies);
+  for (Child& copy : copies) {
+    copy.process->start(probe_, {kProbeHoldSwitch});
+  }
+  for (Child& copy : copies) QVERIFY(copy.process->waitForStarted(kWaitMs));
+  // Every probe is loaded and waits on its input: release them all at once.
+  for (Child& copy : copies) copy.process->write("go\n");
+  int held = 0;
+  for (Child& copy : copies) {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!copy.process->canReadLine() && !deadline.hasExpired()) {
+      copy.process->waitForReadyRead(100);
+    }
+    const QByteArray answer = copy.process->readLine().trimmed();
+    QVERIFY2(answer == "held" || answer == "refused", answer.constData());
+    if (answer == "held") ++held;
+  }
+  QCOMPARE(held, 1);
+  for (Child& copy : copies) {
+    copy.process->closeWriteChannel();
+    QVERIFY(copy.process->waitForFinished(kWaitMs));
+    QCOMPARE(copy.process->exitCode(), 0);
+  }
+}
+
+QString SingleInstanceTest::RealProgramUnavailable() {
+  if (!x_started_) {
+    x_started_ = true;
+    x_unavailable_ = x_.Start();
+  }
+  if (!x_unavailable_.isEmpty()) return x_unavailable_;
+  if (InstanceMarker("zNT").state() != InstanceMarker::State::kCreated) {
+    return QStringLiteral("a copy of zNT runs for this user: its marker must be free");
+  }
+  return {};
+}
+
+bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
+  child.process->setProcessEnvironment(x_.Environment(dir_.path()));
+  child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.process->start(program, {});
+  return child.process->waitForStarted(kWaitMs);
+}
+
+// Skips the test when the real program cannot run here; fails when it is not built.
+#define REQUIRE_REAL_PROGRAM()                                                              \
+  do {                                                                                      \
+    const QString unavailable = RealProgramUnavailable();                                   \
+    if (!unavailable.isEmpty()) QSKIP(qPrintable(unavailable));                             \
+    QVERIFY2(QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT")), "zNT is not built");        \
+    QVERIFY2(QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT.DBF")), "no table beside zNT"); \
+  } while (false)
+
+void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow_data() {
+  const QString bin = QStringLiteral(ZNT_BIN_DIR "/zNT");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("the same program file") << bin << bin << "Znt";
+  QTest::newRow("the same name in another folder") << bin << "other/zNT"
+                                                   << "Znt";
+  QTest::newRow("a file named ABC.EXE") << "abc/ABC.EXE"
+                                        << "abc/ABC.EXE"
+                                        << "Abc";
+}
+
+void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow() {
+  REQUIRE_REAL_PROGRAM();
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QFETCH(QString, caption);
+  // Relative names are copies of the program made for this row.
+  const bool same_file = first == second;
+  for (QString* program : {&first, &second}) {
+    if (QFileInfo(*program).isAbsolute()) continue;
+    const QString folder = dir_.filePath(QString::number(++copies_made_));
+    *program =
+        InstallCopy(folder, QStringLiteral(ZNT_BIN_DIR "/zNT"), QFileInfo(*program).fileName());
+    QVERIFY(!program->isEmpty());
+    if (same_file) second = first;
+  }
+
+  Child running;
+  QVERIFY(StartOnDisplay(running, first));
+  const QString main_window = x_.WaitForWindow(*running.process);
+  QVERIFY2(!main_window.isEmpty(), NoWindowReason("the first copy", *running.process).constData());
+  QCOMPARE(x_.WindowName(main_window), kMainCaption);
+
+  Child refused;
+  QVERIFY(StartOnDisplay(refused, second));
+  const QString box = x_.WaitForWindow(*refused.process);
+  QVERIFY2(!box.isEmpty(), NoWindowReason("the second copy", *refused.process).constData());
+  QCOMPARE(x_.WindowName(box), caption);
+  QCOMPARE(x_.VisibleWindows(refused.process->processId()), QStringList{box});
+  QCOMPARE(refused.process->state(), QProcess::Running);  // waits for the operator
+
+  x_.PressReturn(box);
+  QVERIFY2(refused.process->waitForFinished(kWaitMs), "the refused copy went on after OK");
+  QCOMPARE(refused.process->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(refused.process->exitCode(), 0);
+  QCOMPARE(running.process->state(), QProcess::Running);
+}
+
+void SingleInstanceTest::copyUnderAnotherNameStarts() {
+  REQUIRE_REAL_PROGRAM();
+  const QString renamed = InstallCopy(dir_.filePath(QStringLiteral("renamed")),
+                                      QStringLiteral(ZNT_BIN_DIR "/zNT"), QStringLiteral("zNT2"));
+  QVERIFY(!renamed.isEmpty());
+  Child original;
+  QVERIFY(StartOnDisplay(original, QStringLiteral(ZNT_BIN_DIR "/zNT")));
+  QVERIFY2(!x_.WaitForWindow(*original.process).isEmpty(),
+           NoWindowReason("the original", *original.process).constData());
+
+  Child copy;
+  QVERIFY(StartOnDisplay(copy, renamed));
+  const QString window = x_.WaitForWindow(*copy.process);
+  QVERIFY2(!window.isEmpty(), NoWindowReason("the renamed copy", *copy.process).constData());
+  QCOMPARE(x_.WindowName(window), kMainCaption);
+  QCOMPARE(InstanceMarker("zNT2").state(), InstanceMarker::State::kHeldByOther);
+}
+
+void SingleInstanceTest::newStartSucceedsAfterTheFirstCopyWasKilled() {
+  REQUIRE_REAL_PROGRAM();
+  const QString bin = QStringLiteral(ZNT_BIN_DIR "/zNT");
+  Child first;
+  QVERIFY(StartOnDisplay(first, bin));
+  QVERIFY2(!x_.WaitForWindow(*first.process).isEmpty(),
+           NoWindowReason("the first copy", *first.process).constData());
+  QCOMPARE(InstanceMarker("zNT").state(), InstanceMarker::State::kHeldByOther);
+  first.process->kill();  // SIGKILL: no clean-up of its own runs
+  QVERIFY(first.process->waitForFinished(kWaitMs));
+
+  Child next;
+  QVERIFY(StartOnDisplay(next, bin));
+  const QString window = x_.WaitForWindow(*next.process);
+  QVERIFY2(!window.isEmpty(),
+           NoWindowReason("the start after the kill", *next.process).constData());
+  QCOMPARE(x_.WindowName(window), kMainCaption);
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && QLatin1String(argv[1]) == kProbeHoldSwitch) return RunHoldProbe();
+  if (argc == 2 && QLatin1String(argv[1]) == kProbeNameSwitch) {
+    std::cout << znt::RunningProgramFileName() << std::endl;
+    return 0;
+  }
+  QApplication app(argc, argv);
+  SingleInstanceTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "single_instance_test.moc"
