@@ -3,7 +3,6 @@
 
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/engine_config.h"
@@ -14,13 +13,9 @@ using znt::EnsureDatabaseAlias;
 using znt::testing::Cp;
 using znt::testing::ReadFileBytes;
 using znt::testing::TempDir;
+using znt::testing::WriteFileBytes;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
 
 constexpr char kOtherAlias[] =
     "[OTHER]\nTYPE=STANDARD\nPATH=/data/other/\nDEFAULT DRIVER=DBASE\n\n";
@@ -89,7 +84,7 @@ class AliasRegistrationTest : public QObject {
     QFETCH(QByteArray, path_after);
     TempDir dir;
     const auto config = dir.Path() / "engine.cfg";
-    if (!config_before.isEmpty()) WriteFile(config, config_before.toStdString());
+    if (!config_before.isEmpty()) WriteFileBytes(config, config_before.toStdString());
 
     QCOMPARE(EnsureDatabaseAlias(replace, alias.toStdString(), folder.toStdString(),
                                  driver.toStdString(), config),

@@ -3,7 +3,6 @@
 
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/test_support.h"
@@ -11,15 +10,7 @@
 using znt::ReadIniInteger;
 using znt::testing::ReadFileBytes;
 using znt::testing::TempDir;
-
-namespace {
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
-}  // namespace
+using znt::testing::WriteFileBytes;
 
 class IniReaderTest : public QObject {
   Q_OBJECT
@@ -72,7 +63,7 @@ class IniReaderTest : public QObject {
     QFETCH(int, height);
     TempDir dir;
     const auto file = dir.Path() / "zNT.ini";
-    WriteFile(file, content.toStdString());
+    WriteFileBytes(file, content.toStdString());
     QCOMPARE(ReadIniInteger(file, "GRAPH", "Width", -7), width);
     QCOMPARE(ReadIniInteger(file, "GRAPH", "Height", -8), height);
     // Reading never changes the file.

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
-#include <fstream>
 
 #include "app/db_grid.h"
 #include "app/db_navigator.h"
@@ -29,11 +28,6 @@ using namespace znt;
 using namespace znt::testing;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
 
 // Shows the window and waits for its first tick.
 void StartUp(TForm1& form) {
@@ -239,7 +233,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     ProgramFolder folder(WorkedExample());
-    if (!ini.isEmpty()) WriteFile(folder.File("zNT.ini"), ini.toStdString());
+    if (!ini.isEmpty()) WriteFileBytes(folder.File("zNT.ini"), ini.toStdString());
     QElapsedTimer since_creation;
     since_creation.start();
     TForm1 form(folder.AppDir());
@@ -277,7 +271,8 @@ class MainWindowTest : public QObject {
 
   void FirstTickLoadsTheLastLog() {
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("!Res.txt"), Cp("Дата расчета=01.11.2002 10:00:00\r\n\r\nVпот=1,5\r\n"));
+    WriteFileBytes(folder.File("!Res.txt"),
+                   Cp("Дата расчета=01.11.2002 10:00:00\r\n\r\nVпот=1,5\r\n"));
     TForm1 form(folder.AppDir());
     StartUp(form);
     QCOMPARE(form.ListRes->toPlainText(), U("Дата расчета=01.11.2002 10:00:00\n\nVпот=1,5"));
@@ -321,7 +316,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, draws);
     QFETCH(int, picture_width);
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
     // An edit open in the grid is stored by every change of a size, drawn or not.
@@ -340,7 +335,7 @@ class MainWindowTest : public QObject {
 
   void DoubleClickFitsTheGraphToItsPanel() {
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=300\nHeight=200\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=300\nHeight=200\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
     const int draws_before = form.GraphDrawCount();
@@ -358,7 +353,7 @@ class MainWindowTest : public QObject {
 
   void ResizingRedrawsAtTheSameSize() {
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=300\nHeight=200\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=300\nHeight=200\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
     const int draws_before = form.GraphDrawCount();
@@ -373,7 +368,7 @@ class MainWindowTest : public QObject {
 
   void PointerReadout() {
     ProgramFolder folder({});
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
     TForm1 form(folder.AppDir());
     form.Timer1->stop();
     form.show();
@@ -418,7 +413,7 @@ class MainWindowTest : public QObject {
 
   void CalculateEndToEnd() {
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=500\nHeight=300\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=500\nHeight=300\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
     // A point typed but not stored takes part: the calculation stores it first.
@@ -450,7 +445,7 @@ class MainWindowTest : public QObject {
 
   void ExportEndToEnd() {
     ProgramFolder folder(WorkedExample());
-    WriteFile(folder.File("zNT.ini"), "[GRAPH]\nWidth=500\nHeight=300\n");
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=500\nHeight=300\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
@@ -488,7 +483,7 @@ class MainWindowTest : public QObject {
       QVERIFY(answerer.Texts()[0].contains("zNT.DBF"));
     }
     // The window goes on; with the table back the command works.
-    WriteFile(folder.File("zNT.DBF"), table);
+    WriteFileBytes(folder.File("zNT.DBF"), table);
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QVERIFY(std::filesystem::exists(folder.File("!Res.txt")));
     QVERIFY(form.Timer1->isActive());

@@ -18,17 +18,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application_title.h"
+#include "message_box_watcher.h"
 #include "real_program.h"
 
 namespace {
@@ -37,7 +35,9 @@ using znt::InstanceMarker;
 using znt::testing::Child;
 using znt::testing::InstallCopy;
 using znt::testing::kWaitMs;
+using znt::testing::MessageBoxWatcher;
 using znt::testing::NoWindowReason;
+using znt::testing::SeenBox;
 using znt::testing::XSession;
 
 constexpr QLatin1String kProbeHoldSwitch("--probe-hold");
@@ -57,43 +57,6 @@ int RunHoldProbe() {
   }
   return 0;
 }
-
-// What a message box showed: its caption, text, icon and number of buttons.
-struct SeenBox {
-  bool shown = false;
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  int button_count = 0;
-};
-
-// Watches for the next modal message box of this process, records it and presses OK.
-class BoxCloser {
- public:
-  BoxCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      timer_.stop();
-      if (on_box_) on_box_();
-      seen_.shown = true;
-      seen_.title = box->windowTitle();
-      seen_.text = box->text();
-      seen_.icon = box->icon();
-      seen_.button_count = static_cast<int>(box->buttons().size());
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-    });
-    timer_.start(20);
-  }
-  // Runs first thing when the box is there (while it is still open).
-  void OnBox(std::function<void()> action) { on_box_ = std::move(action); }
-  const SeenBox& seen() const { return seen_; }
-
- private:
-  QTimer timer_;
-  SeenBox seen_;
-  std::function<void()> on_box_;
-};
 
 }  // namespace
 
@@ -195,10 +158,10 @@ void SingleInstanceTest::secondCallInOneProcessShowsTheRefusal() {
 
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Abc"));
 
-  BoxCloser closer;
+  MessageBoxWatcher closer;
   QVERIFY(!znt::CheckSingleInstance(true));
-  const SeenBox& box = closer.seen();
-  QVERIFY(box.shown);
+  const SeenBox& box = closer.Seen();
+  QCOMPARE(box.count, 1);
   QCOMPARE(box.text, QString::fromUtf8("Одна копия приложения : \"") +
                          QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
                          QString::fromUtf8("\" - уже работает"));
@@ -217,15 +180,15 @@ void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
   rlimit no_more = saved;
   no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
 
-  BoxCloser closer;
+  MessageBoxWatcher closer;
   closer.OnBox([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
   QCOMPARE(::setrlimit(RLIMIT_NOFILE, &no_more), 0);
   const bool started = znt::CheckSingleInstance(true);
   ::setrlimit(RLIMIT_NOFILE, &saved);
   QVERIFY(!started);
-  QVERIFY(closer.seen().shown);
-  QCOMPARE(closer.seen().text, QString::fromUtf8("Ошибка выделения памяти"));
-  QCOMPARE(closer.seen().icon, QMessageBox::NoIcon);
+  QCOMPARE(closer.Seen().count, 1);
+  QCOMPARE(closer.Seen().text, QString::fromUtf8("Ошибка выделения памяти"));
+  QCOMPARE(closer.Seen().icon, QMessageBox::NoIcon);
 }
 
 void SingleInstanceTest::programFileNameIsReportedByTheSystem_data() {

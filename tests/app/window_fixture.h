@@ -5,11 +5,6 @@
 // the tests under the application object whose notify shows escaped errors.
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QStringList>
-#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -18,6 +13,7 @@
 
 #include "app/znt_application.h"
 #include "core/measurement_record.h"
+#include "message_box_watcher.h"
 #include "support/test_support.h"
 
 namespace znt::testing {
@@ -40,38 +36,9 @@ class ProgramFolder {
   TempDir config_;
 };
 
-// Answers every modal message box that opens while it lives: keeps its text and presses
-// the button with the given text (the escape button when none has it).
-class BoxAnswerer : public QObject {
- public:
-  explicit BoxAnswerer(QString button_text = QString()) : button_text_(std::move(button_text)) {
-    connect(&timer_, &QTimer::timeout, this, [this] { Answer(); });
-    timer_.start(10);
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  void Answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box == answered_) return;
-    answered_ = box;
-    texts_.push_back(box->text());
-    QAbstractButton* press = box->escapeButton();
-    for (QAbstractButton* button : box->buttons()) {
-      if (!button_text_.isEmpty() && button->text() == button_text_) press = button;
-    }
-    if (press) {
-      press->click();
-    } else {
-      box->reject();
-    }
-  }
-
-  QString button_text_;
-  QTimer timer_;
-  QStringList texts_;
-  QPointer<QMessageBox> answered_;
-};
+// The window tests answer the boxes that handlers open as the operator would: with OK, or
+// with the button of the given text.
+using BoxAnswerer = MessageBoxWatcher;
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -2,52 +2,17 @@
 
 #include "app/znt_application.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
 #include "app/message_box.h"
+#include "message_box_watcher.h"
 
 namespace {
 
-// What a message box showed.
-struct SeenBox {
-  int count = 0;  // boxes seen so far
-  QString title;
-  QString text;
-  Qt::TextFormat format = Qt::AutoText;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  int button_count = 0;
-};
-
-// Records every modal message box of this process and answers it with its OK button.
-class BoxCloser {
- public:
-  BoxCloser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || box == answered_) return;
-      answered_ = box;
-      ++seen_.count;
-      seen_.title = box->windowTitle();
-      seen_.text = box->text();
-      seen_.format = box->textFormat();
-      seen_.icon = box->icon();
-      seen_.button_count = static_cast<int>(box->buttons().size());
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-    });
-    timer_.start(20);
-  }
-  const SeenBox& seen() const { return seen_; }
-
- private:
-  QTimer timer_;
-  SeenBox seen_;
-  QPointer<QMessageBox> answered_;  // null again once that box is gone
-};
+using znt::testing::MessageBoxWatcher;
 
 // An object whose handler of a posted event fails, the way a command can.
 class FailingHandler : public QObject {
@@ -93,18 +58,18 @@ void ZntApplicationTest::messageBoxesShowPlainTextUnderTheCurrentTitle() {
   // A file name or an error text that looks like markup is still shown as it is.
   const QString text = QString::fromUtf8("Файл <b>\"a&b\".txt</b>");
   QGuiApplication::setApplicationDisplayName(QStringLiteral("zNT.exe"));
-  BoxCloser closer;
+  MessageBoxWatcher closer;
   if (error) {
     znt::ShowErrorBox(text);
   } else {
     znt::ShowMessage(text);
   }
-  QCOMPARE(closer.seen().count, 1);
-  QCOMPARE(closer.seen().title, QStringLiteral("zNT.exe"));
-  QCOMPARE(closer.seen().text, text);
-  QCOMPARE(closer.seen().format, Qt::PlainText);
-  QCOMPARE(closer.seen().icon, icon);
-  QCOMPARE(closer.seen().button_count, 1);
+  QCOMPARE(closer.Seen().count, 1);
+  QCOMPARE(closer.Seen().title, QStringLiteral("zNT.exe"));
+  QCOMPARE(closer.Seen().text, text);
+  QCOMPARE(closer.Seen().format, Qt::PlainText);
+  QCOMPARE(closer.Seen().icon, icon);
+  QCOMPARE(closer.Seen().button_count, 1);
 }
 
 void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn_data() {
@@ -120,17 +85,17 @@ void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn() {
   QGuiApplication::setApplicationDisplayName(QStringLiteral("zNT.exe"));
   FailingHandler handler(standard);
   int later = 0;
-  BoxCloser closer;
+  MessageBoxWatcher closer;
   // Two failing events and then an ordinary one, all through the message loop.
   QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
   QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
   QTimer::singleShot(0, [&later] { ++later; });
   QTRY_COMPARE(later, 1);
   QCOMPARE(handler.handled(), 2);
-  QCOMPARE(closer.seen().count, 2);
-  QCOMPARE(closer.seen().text, shown);
-  QCOMPARE(closer.seen().icon, QMessageBox::Critical);
-  QCOMPARE(closer.seen().title, QStringLiteral("zNT.exe"));
+  QCOMPARE(closer.Seen().count, 2);
+  QCOMPARE(closer.Seen().text, shown);
+  QCOMPARE(closer.Seen().icon, QMessageBox::Critical);
+  QCOMPARE(closer.Seen().title, QStringLiteral("zNT.exe"));
 }
 
 void ZntApplicationTest::errorInATimerHandlerLeavesTheTimerRunning() {
@@ -140,12 +105,12 @@ void ZntApplicationTest::errorInATimerHandlerLeavesTheTimerRunning() {
   QObject::connect(&timer, &QTimer::timeout, [&ticks] {
     if (++ticks == 1) throw std::runtime_error("Файл не записан");
   });
-  BoxCloser closer;
+  MessageBoxWatcher closer;
   timer.start(10);
   QTRY_VERIFY(ticks >= 3);
   timer.stop();
-  QCOMPARE(closer.seen().count, 1);
-  QCOMPARE(closer.seen().text, QString::fromUtf8("Файл не записан"));
+  QCOMPARE(closer.Seen().count, 1);
+  QCOMPARE(closer.Seen().text, QString::fromUtf8("Файл не записан"));
 }
 
 int main(int argc, char** argv) {

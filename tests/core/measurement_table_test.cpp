@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -21,12 +20,8 @@ using testing::Cp;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 using testing::WriteTable;
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The message of the TableError that opening `file` throws, or "" when it opens.
 std::string OpenError(const std::filesystem::path& file) {
@@ -77,7 +72,7 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
   const std::string valid = ValidTableBytes(dir);
   const auto file = dir.Path() / "bad.DBF";
   for (const Case& c : cases) {
-    WriteBytes(file, c.damage(valid));
+    WriteFileBytes(file, c.damage(valid));
     const std::string message = OpenError(file);
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(file.string()), std::string::npos) << c.name << ": " << message;
@@ -94,7 +89,7 @@ TEST(MeasurementTableOpen, AcceptsAFileWithoutTheEndOfFileMark) {
   TempDir dir;
   std::string bytes = ValidTableBytes(dir);
   bytes.pop_back();
-  WriteBytes(dir.Path() / "zNT.DBF", bytes);
+  WriteFileBytes(dir.Path() / "zNT.DBF", bytes);
   EXPECT_EQ(MeasurementTable::Open(dir.Path() / "zNT.DBF")->PhysicalCount(), 2u);
 }
 
@@ -104,7 +99,7 @@ TEST(MeasurementTableOpen, ReportsAFieldHoldingNoNumberWhenRead) {
   // X of the first record starts after the deletion flag and NUM (24 bytes).
   const std::size_t header = 32 + 15 * 32 + 1;
   bytes.replace(header + 1 + 24, 24, std::string(21, ' ') + "abc");
-  WriteBytes(dir.Path() / "zNT.DBF", bytes);
+  WriteFileBytes(dir.Path() / "zNT.DBF", bytes);
   try {
     MeasurementTable::Open(dir.Path() / "zNT.DBF")->ReadField(0, Field::X);
     FAIL() << "no error";

@@ -21,13 +21,9 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 
 constexpr std::size_t kPage = 4096;
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -92,7 +88,7 @@ class RecordFileTest : public ::testing::TestWithParam<WriteMethod> {
   std::unique_ptr<RecordFile> OpenFileOf(std::size_t size) {
     content_.clear();
     for (std::size_t i = 0; i < size; ++i) content_ += static_cast<char>('a' + i % 26);
-    WriteBytes(file_, content_);
+    WriteFileBytes(file_, content_);
     return RecordFile::Open(file_, GetParam());
   }
 
@@ -179,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(BothWriteMethods, RecordFileTest,
 TEST(RecordFileMapped, AFileCutShortElsewhereFailsTheWriteInsteadOfCrashing) {
   TempDir dir;
   const auto path = dir.Path() / "records.dbf";
-  WriteBytes(path, std::string(4 * kPage, 'x'));
+  WriteFileBytes(path, std::string(4 * kPage, 'x'));
   auto file = RecordFile::Open(path);
   if (!file->IsMapped()) GTEST_SKIP() << "the temporary folder's file system is not mapped";
   std::filesystem::resize_file(path, kPage + 100);

@@ -11,7 +11,7 @@
 #include "core/atomic_file.h"
 #include "core/table_cursor.h"
 #include "export/file_size_limit.h"
-#include "export/gui_application.h"
+#include "support/gui_application.h"
 #include "export/result_export.h"
 #include "export/result_report.h"
 #include "graph/graph_view.h"
@@ -46,7 +46,6 @@ bool IsStampPixel(QRgb pixel) {
 }
 
 TEST(ExportPicture, StampIsSilverOnAnOpaqueWhiteBoxAtTheTopLeft) {
-  testing::EnsureGuiApplication();
   RasterSurface picture;
   picture.SetSize(400, 60);
   picture.SetBrushColor(clBlack);
@@ -82,7 +81,6 @@ TEST(ExportPicture, StampIsSilverOnAnOpaqueWhiteBoxAtTheTopLeft) {
 }
 
 TEST(ExportPicture, BmpFileHoldsThePictureAsItIs) {
-  testing::EnsureGuiApplication();
   RasterSurface picture;
   picture.SetSize(123, 45);
   picture.SetBrushColor(clYellow);
@@ -100,7 +98,6 @@ TEST(ExportPicture, BmpFileHoldsThePictureAsItIs) {
 }
 
 TEST(ExportPicture, GraphOfAnEmptyTableGivesTheWhiteAreaAndTheStampAlone) {
-  testing::EnsureGuiApplication();
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), {})));
   RasterSurface picture;
@@ -130,7 +127,6 @@ TEST(ExportPicture, GraphOfAnEmptyTableGivesTheWhiteAreaAndTheStampAlone) {
 }
 
 TEST(ExportPicture, ExportingTwiceStampsTheSamePlace) {
-  testing::EnsureGuiApplication();
   RasterSurface picture;
   picture.SetSize(300, 40);
   testing::TempDir temp;
@@ -143,7 +139,6 @@ TEST(ExportPicture, ExportingTwiceStampsTheSamePlace) {
 }
 
 TEST(ExportPicture, FailedPictureWriteLeavesTheOldPictureWhole) {
-  testing::EnsureGuiApplication();
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
   const auto folder = temp.Path() / "EXPORT";

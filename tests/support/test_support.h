@@ -37,6 +37,9 @@ std::filesystem::path WriteTable(const std::filesystem::path& folder,
                                  const std::vector<MeasurementRecord>& records);
 // The whole content of a file as bytes.
 std::string ReadFileBytes(const std::filesystem::path& file);
+// Replaces the content of a file with these bytes, creating it where it is missing; throws
+// std::runtime_error naming the file when it cannot be written.
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 // Windows-1251 of a UTF-8 literal, for expected texts.
 std::string Cp(std::string_view utf8);
 
