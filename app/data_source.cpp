@@ -45,37 +45,21 @@ std::optional<int> DataSource::CheckBrowseMode() {
   return data_set_.Position();
 }
 
-void DataSource::First() {
+void DataSource::LeaveRecordThen(void (TableCursor::*step)()) {
   UpdateRecord();
-  Change([this] {
+  Change([this, step] {
     CheckBrowseMode();
-    data_set_.First();
+    (data_set_.*step)();
   });
 }
 
-void DataSource::Prior() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Prior();
-  });
-}
+void DataSource::First() { LeaveRecordThen(&TableCursor::First); }
 
-void DataSource::Next() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Next();
-  });
-}
+void DataSource::Prior() { LeaveRecordThen(&TableCursor::Prior); }
 
-void DataSource::Last() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Last();
-  });
-}
+void DataSource::Next() { LeaveRecordThen(&TableCursor::Next); }
+
+void DataSource::Last() { LeaveRecordThen(&TableCursor::Last); }
 
 void DataSource::MoveToRecordAtRow(int row) {
   UpdateRecord();
@@ -97,21 +81,9 @@ void DataSource::MoveBy(int rows) {
   });
 }
 
-void DataSource::Insert() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Insert();
-  });
-}
+void DataSource::Insert() { LeaveRecordThen(&TableCursor::Insert); }
 
-void DataSource::Append() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Append();
-  });
-}
+void DataSource::Append() { LeaveRecordThen(&TableCursor::Append); }
 
 void DataSource::Delete() {
   DiscardEditor();
