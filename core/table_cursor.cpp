@@ -27,7 +27,10 @@ TableLocator TableAtPath(std::filesystem::path file) {
 
 TableLocator TableInDatabase(std::string database_name, std::string table_name,
                              std::filesystem::path engine_config) {
-  return [=] { return ResolveTableInDatabase(database_name, table_name, engine_config); };
+  return [database = std::move(database_name), table = std::move(table_name),
+          config = std::move(engine_config)] {
+    return ResolveTableInDatabase(database, table, config);
+  };
 }
 
 TableCursor::TableCursor(TableLocator locator) : locator_(std::move(locator)) {}
