@@ -81,6 +81,20 @@ std::string ShortestRealText(double value, std::size_t max_width) {
   return {begin, result.ptr};
 }
 
+std::optional<std::string> RealTextForWidth(double value, std::size_t width) {
+  std::string text = ShortestRealText(value, width);
+  if (text.size() <= width) return text;
+  std::array<char, 64> buffer;
+  for (int digits = 16; digits >= 1; --digits) {
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::general, digits);
+    if (static_cast<std::size_t>(result.ptr - buffer.data()) <= width) {
+      return std::string(buffer.data(), result.ptr);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<double> ParseRealText(std::string_view text) {
   // from_chars takes a minus sign but no plus sign; a plus must not be followed by a sign.
   if (!text.empty() && text.front() == '+') {

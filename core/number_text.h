@@ -21,6 +21,11 @@ std::string FormatGeneral15(double value, char decimal_separator);
 // exponent form (e.g. "1e+300"). Requires a finite value.
 std::string ShortestRealText(double value, std::size_t max_width);
 
+// The text of a value for a numeric field `width` characters wide: ShortestRealText when
+// it fits, otherwise the value rounded to as many significant digits as fit (a narrow
+// field of a foreign table keeps fewer digits); nullopt when not even one digit fits.
+std::optional<std::string> RealTextForWidth(double value, std::size_t width);
+
 // Reads a decimal numeral with a full stop ("-2.5", "+7", "1e20", ".5"); nullopt when the
 // whole text is not such a numeral or its value is not a finite double.
 std::optional<double> ParseRealText(std::string_view text);

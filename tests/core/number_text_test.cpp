@@ -95,6 +95,32 @@ TEST(ShortestRealTextTest, RefusesValuesThatAreNotFinite) {
                std::invalid_argument);
 }
 
+TEST(RealTextForWidthTest, RoundsToTheDigitsThatFitANarrowField) {
+  struct Case {
+    double value;
+    std::size_t width;
+    const char* text;  // nullptr: nothing fits
+  };
+  const Case cases[] = {
+      {24.095238095238095, 24, "24.095238095238095"},  // fits whole
+      {24.095238095238095, 10, "24.0952381"},
+      {-0.5, 4, "-0.5"},
+      {1e20, 10, "1e+20"},
+      {123456.0, 3, nullptr},
+      {-2.5, 2, "-2"},  // round-half-even of the shortest digits: -2.5 -> "-2"
+  };
+  for (const Case& c : cases) {
+    const auto text = RealTextForWidth(c.value, c.width);
+    if (c.text == nullptr) {
+      EXPECT_FALSE(text.has_value()) << c.value;
+    } else {
+      ASSERT_TRUE(text.has_value()) << c.value;
+      EXPECT_EQ(*text, c.text) << c.value << " in " << c.width;
+      EXPECT_LE(text->size(), c.width);
+    }
+  }
+}
+
 TEST(ParseRealTextTest, ReadsDecimalNumerals) {
   struct Case {
     const char* text;
