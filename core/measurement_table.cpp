@@ -118,9 +118,14 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
       const double* real = std::get_if<double>(&value);
       if (!real) throw TableError(where() + " holds real numbers only");
       if (!std::isfinite(*real)) throw TableError(where() + ": the value is not a finite number");
-      text = ShortestRealText(*real, width);
+      const std::optional<std::string> fitted = RealTextForWidth(*real, width);
+      if (!fitted) {
+        throw TableError(where() + ": " + ShortestRealText(*real, 24) +
+                         " does not fit its width of " + std::to_string(width));
+      }
+      text = *fitted;
       // "-0" reads back as an integer zero in other dBASE readers and loses its sign.
-      if (text == "-0") text = "-0.0";
+      if (text == "-0" && width >= 4) text = "-0.0";
       break;
     }
     case FieldKind::kSmallInt: {
@@ -301,7 +306,10 @@ void MeasurementTable::CheckStorable(const MeasurementRecord& record,
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   const std::size_t start = std::size_t{physical} * record_size_;
-  std::string bytes(records_.data() + start, record_size_);
+  // The fields not written keep what the file holds now, not this image's copy: another
+  // cursor on the table may have stored them since this one read the table.
+  std::string bytes(record_size_, '\0');
+  file_->ReadAt(header_size_ + std::uint64_t{start}, bytes.data(), bytes.size());
   for (const FieldInfo& info : AllFields()) {
     const auto i = static_cast<std::size_t>(IndexOf(info.field));
     if (fields.test(i))

@@ -42,8 +42,9 @@ class MeasurementTable {
   // Throws TableError when a field in `fields` holds a value it cannot store: a text over
   // kNoteLength characters, a small integer outside -32768..32767, a real that is not finite.
   void CheckStorable(const MeasurementRecord& record, const FieldMask& fields) const;
-  // Stores the fields in `fields` of `record` into the stored record (others stay byte for
-  // byte) and writes the record to the file. Checks first: on error nothing changes.
+  // Stores the fields in `fields` of `record` into the stored record and writes it to the
+  // file; the other fields stay byte for byte as the file holds them at that moment. Checks
+  // first: on error nothing changes.
   void WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                    const FieldMask& fields);
   // Adds a record at the end of the file and returns its physical number.

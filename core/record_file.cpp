@@ -117,6 +117,13 @@ std::uint64_t RecordFile::Size() const {
 }
 
 void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) const {
+  if (map_ != nullptr && size <= map_size_ && offset <= map_size_ - size) {
+    // A load from a mapped page past the file's end raises SIGBUS, as a store does.
+    const std::uint64_t file_size = CurrentSize();
+    if (file_size < offset + size) ThrowChangedSize(file_size);
+    std::memcpy(data, map_ + offset, size);
+    return;
+  }
   while (size > 0) {
     const long long got = ReadSome(descriptor_, offset, data, size);
     if (got < 0 && errno == EINTR) continue;

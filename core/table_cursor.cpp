@@ -44,7 +44,7 @@ void TableCursor::Open() {
   StandOn(0);
 }
 
-void TableCursor::Close() {
+void TableCursor::Close() noexcept {
   table_.reset();
   order_.clear();
   state_ = CursorState::kClosed;
@@ -149,6 +149,8 @@ void TableCursor::Post() {
     const std::uint32_t physical = order_[static_cast<std::size_t>(row_)];
     if (modified_.any()) table_->WriteRecord(physical, current_, modified_);
     const bool num_changed = modified_.test(static_cast<std::size_t>(IndexOf(Field::NUM)));
+    // The fields not written are read again: the file may hold newer values of them.
+    decoded_ &= modified_;
     state_ = CursorState::kBrowse;
     modified_.reset();
     if (num_changed) {

@@ -36,7 +36,7 @@ class TableCursor {
   // Opens the table and stands on the first record; does nothing when already open.
   void Open();
   // Drops a pending edit and closes the table.
-  void Close();
+  void Close() noexcept;
   bool IsOpen() const { return state_ != CursorState::kClosed; }
   CursorState State() const { return state_; }
   bool IsEditing() const { return state_ == CursorState::kEdit || state_ == CursorState::kInsert; }
@@ -121,5 +121,18 @@ class TableCursor {
 
 // Posts an edit or insertion left open in the cursor; does nothing otherwise.
 void PostIfEditing(TableCursor& cursor);
+
+// Runs a command's walk over the commands' cursor. When it fails the cursor is closed
+// before the error goes on, so that the next command reads the table afresh instead of
+// going on from what this one had read (Open on an open cursor does nothing).
+template <typename Walk>
+void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
+  try {
+    walk();
+  } catch (...) {
+    cursor.Close();
+    throw;
+  }
+}
 
 }  // namespace znt

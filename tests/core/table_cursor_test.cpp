@@ -206,6 +206,29 @@ TEST_F(TableCursorTest, RefreshShowsWhatAnotherCursorStored) {
   EXPECT_EQ(WalkNums(table1), (std::vector<double>{2, 7}));
 }
 
+TEST_F(TableCursorTest, PostKeepsWhatAnotherCursorStoredInTheOtherFields) {
+  const auto file = Table({Point(1, 10, 1), Point(2, 20, 2)});
+  TableCursor table1(TableAtPath(file));
+  TableCursor table2(TableAtPath(file));
+  table1.Open();  // reads the table before the command below runs
+  table2.Open();
+  table2.Edit();
+  table2.WriteReal(Field::Y1, 7.5);
+  table2.WriteInteger(Field::BRAK, 1);
+  table2.Post();
+  table2.Close();
+
+  table1.Edit();  // not refreshed: its own image still has Y1 and BRAK empty
+  table1.WriteText(Field::PRIM, Cp("поправка"));
+  table1.Post();
+  EXPECT_EQ(table1.ReadReal(Field::Y1), 7.5);
+  TableCursor check(TableAtPath(file));
+  check.Open();
+  EXPECT_EQ(check.ReadReal(Field::Y1), 7.5);
+  EXPECT_EQ(check.ReadInteger(Field::BRAK), 1);
+  EXPECT_EQ(check.ReadText(Field::PRIM, '.'), Cp("поправка"));
+}
+
 TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
   TableCursor cursor(TableAtPath(Table({Point(1, 10, 1)})));
   EXPECT_THROW(cursor.ReadReal(Field::X), TableError);  // closed
