@@ -203,14 +203,6 @@ void ClearResults(TableCursor& table2) {
   });
 }
 
-void CloseQuietly(TableCursor& cursor) noexcept {
-  try {
-    cursor.Close();
-  } catch (...) {
-    // The error that stopped the calculation is the one to report.
-  }
-}
-
 }  // namespace
 
 void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const std::string& date_time_text,
@@ -222,17 +214,14 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const std::string
   log.AddLine(CalcLogTitleLine());
   log.AddLine(CalcLogFormulaLine());
 
-  table2.Open();
   // A stopped run closes Table2 too (dropping an edit that could not be stored), so that
   // the next command starts from a closed cursor.
-  try {
+  ClosingOnFailure(table2, [&] {
+    table2.Open();
     ClearResults(table2);
     double vpot = 0.0;
     for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
-  } catch (...) {
-    CloseQuietly(table2);
-    throw;
-  }
+  });
 
   log.AddLine(CalcLogRuleLine());
   table2.Close();

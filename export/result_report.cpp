@@ -134,38 +134,40 @@ void ResultReport(TableCursor& table2, const std::string& date_time_text, char d
   list_buf.insert(list_buf.end(), texts.head.begin(), texts.head.end());
   list_buf.emplace_back();
 
-  table2.Open();
-  list_buf.push_back(equals_rule);
-  list_buf.push_back(texts.column_titles);
-  list_buf.push_back(texts.column_units);
-  list_buf.push_back(equals_rule);
+  ClosingOnFailure(table2, [&] {
+    table2.Open();
+    list_buf.push_back(equals_rule);
+    list_buf.push_back(texts.column_titles);
+    list_buf.push_back(texts.column_units);
+    list_buf.push_back(equals_rule);
 
-  table2.First();
-  int records = 0;
-  int rejected = 0;
-  int left_out = 0;
-  while (!table2.AtEnd()) {
-    ++records;
-    if (table2.ReadInteger(Field::BRAK) > 0) ++rejected;
-    if (table2.ReadInteger(Field::METKA) < 1) ++left_out;
-    list_buf.push_back(ReportRow(table2, decimal_separator));
-    table2.Next();
-  }
-  list_buf.push_back(equals_rule);
+    table2.First();
+    int records = 0;
+    int rejected = 0;
+    int left_out = 0;
+    while (!table2.AtEnd()) {
+      ++records;
+      if (table2.ReadInteger(Field::BRAK) > 0) ++rejected;
+      if (table2.ReadInteger(Field::METKA) < 1) ++left_out;
+      list_buf.push_back(ReportRow(table2, decimal_separator));
+      table2.Next();
+    }
+    list_buf.push_back(equals_rule);
 
-  // The table-wide results are the same in every record; the first one gives them.
-  table2.First();
-  const auto value = [&](Field field) { return TextOfCurrent(table2, field, decimal_separator); };
-  list_buf.emplace_back();
-  list_buf.push_back(texts.records_label + std::to_string(records));
-  list_buf.push_back(texts.left_out_label + std::to_string(left_out));
-  list_buf.push_back(texts.rejected_label + std::to_string(rejected));
-  list_buf.push_back(texts.snesm_label + value(Field::SNESM));
-  list_buf.push_back(texts.gamma_label + value(Field::GAMMA));
-  list_buf.push_back(texts.a_label + value(Field::A) + texts.b_label + value(Field::B));
-  list_buf.push_back(texts.vpot_label + value(Field::VPOT));
-  list_buf.emplace_back();
-  table2.Close();
+    // The table-wide results are the same in every record; the first one gives them.
+    table2.First();
+    const auto value = [&](Field field) { return TextOfCurrent(table2, field, decimal_separator); };
+    list_buf.emplace_back();
+    list_buf.push_back(texts.records_label + std::to_string(records));
+    list_buf.push_back(texts.left_out_label + std::to_string(left_out));
+    list_buf.push_back(texts.rejected_label + std::to_string(rejected));
+    list_buf.push_back(texts.snesm_label + value(Field::SNESM));
+    list_buf.push_back(texts.gamma_label + value(Field::GAMMA));
+    list_buf.push_back(texts.a_label + value(Field::A) + texts.b_label + value(Field::B));
+    list_buf.push_back(texts.vpot_label + value(Field::VPOT));
+    list_buf.emplace_back();
+    table2.Close();
+  });
 
   list_buf.emplace_back(kRuleLength, '.');
   list_buf.insert(list_buf.end(), texts.trailer.begin(), texts.trailer.end());

@@ -170,31 +170,33 @@ void DrawGraph(bool graph_enabled, TableCursor& table2, DrawingSurface& surface,
   surface.SetBrushColor(clWhite);
   surface.FillRect(0, 0, surface.Width(), surface.Height());
 
-  TableExtent extent = ReadExtent(table2);
-  WidenToOrigin(extent);
-  view.ScaleX = 1.0;
-  view.ScaleY = 1.0;
-  view.ShiftX = 0;
-  view.ShiftY = 0;
-  if (extent.n == 0) return;
+  ClosingOnFailure(table2, [&] {
+    TableExtent extent = ReadExtent(table2);
+    WidenToOrigin(extent);
+    view.ScaleX = 1.0;
+    view.ScaleY = 1.0;
+    view.ShiftX = 0;
+    view.ShiftY = 0;
+    if (extent.n == 0) return;
 
-  view.ScaleX = ScaleFor(w, view.MarginX, extent.min_x, extent.max_x);
-  view.ScaleY = ScaleFor(h, view.MarginY, extent.min_y, extent.max_y);
-  if (extent.min_x < 0) view.ShiftX = RoundEven(std::fabs(extent.min_x) * view.ScaleX);
-  if (extent.min_y < 0) view.ShiftY = RoundEven(std::fabs(extent.min_y) * view.ScaleY);
+    view.ScaleX = ScaleFor(w, view.MarginX, extent.min_x, extent.max_x);
+    view.ScaleY = ScaleFor(h, view.MarginY, extent.min_y, extent.max_y);
+    if (extent.min_x < 0) view.ShiftX = RoundEven(std::fabs(extent.min_x) * view.ScaleX);
+    if (extent.min_y < 0) view.ShiftY = RoundEven(std::fabs(extent.min_y) * view.ScaleY);
 
-  // The origin pixel.
-  const std::int64_t x0 = std::int64_t{view.MarginX} + view.ShiftX;
-  const std::int64_t y0 = std::int64_t{h} - view.MarginY - view.ShiftY;
+    // The origin pixel.
+    const std::int64_t x0 = std::int64_t{view.MarginX} + view.ShiftX;
+    const std::int64_t y0 = std::int64_t{h} - view.MarginY - view.ShiftY;
 
-  DrawAxes(surface, view, x0, y0, w, h);
-  DrawFittedLine(surface, view, extent, h);
-  DrawSpeedTicks(surface, view, extent.min_x, extent.max_x, y0);
-  DrawValueTicks(surface, view, extent.min_y, extent.max_y, x0, h);
-  DrawFlowVelocity(surface, table2, view, extent.line_vpot, y0, decimal_separator);
-  DrawPoints(surface, table2, view, h, decimal_separator);
-  table2.First();
-  table2.Close();
+    DrawAxes(surface, view, x0, y0, w, h);
+    DrawFittedLine(surface, view, extent, h);
+    DrawSpeedTicks(surface, view, extent.min_x, extent.max_x, y0);
+    DrawValueTicks(surface, view, extent.min_y, extent.max_y, x0, h);
+    DrawFlowVelocity(surface, table2, view, extent.line_vpot, y0, decimal_separator);
+    DrawPoints(surface, table2, view, h, decimal_separator);
+    table2.First();
+    table2.Close();
+  });
 }
 
 }  // namespace znt

@@ -28,6 +28,16 @@ std::vector<std::string> ReportOf(const std::vector<MeasurementRecord>& records,
   return lines;
 }
 
+TEST(ResultReport, AFieldThatCannotBeReadLeavesTable2Closed) {
+  testing::TempDir temp;
+  const auto file = testing::WriteTable(temp.Path(), {testing::Point(1, 10, 25)});
+  testing::DamageField(file, 0, Field::D, "abc");
+  TableCursor table2(TableAtPath(file));
+  std::vector<std::string> lines;
+  EXPECT_THROW(ResultReport(table2, kDate, '.', lines), TableError);
+  EXPECT_FALSE(table2.IsOpen());
+}
+
 std::vector<std::string> Cp(const std::vector<std::string>& utf8_lines) {
   std::vector<std::string> lines;
   for (const auto& line : utf8_lines) lines.push_back(testing::Cp(line));

@@ -155,5 +155,17 @@ TEST(DrawGraph, ATableThatCannotBeOpenedEndsTheCallOnTheWhitePicture) {
   EXPECT_EQ(view.ScaleX, 0.0);  // the scales are not reached
 }
 
+TEST(DrawGraph, AFieldThatCannotBeReadLeavesTable2Closed) {
+  testing::TempDir temp;
+  const auto file = testing::WriteTable(temp.Path(), {testing::Point(1, 10, 25)});
+  testing::DamageField(file, 0, Field::Y1, "abc");
+  TableCursor table2(TableAtPath(file));
+  RasterSurface raster;
+  GraphView view;
+  EXPECT_ANY_THROW(DrawGraph(true, table2, raster, view, 40, 30, '.'));
+  // Left open, it would keep this reading for the next command instead of the file.
+  EXPECT_FALSE(table2.IsOpen());
+}
+
 }  // namespace
 }  // namespace znt

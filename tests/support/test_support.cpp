@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/cp1251.h"
+#include "core/dbase_layout.h"
 #include "core/measurement_table.h"
 
 namespace znt::testing {
@@ -58,6 +59,22 @@ std::filesystem::path WriteTable(const std::filesystem::path& folder,
   const auto file = folder / "zNT.DBF";
   CreateMeasurementTable(file, records);
   return file;
+}
+
+void DamageField(const std::filesystem::path& table, int record, Field field,
+                 const std::string& text) {
+  std::string bytes = ReadFileBytes(table);
+  const std::size_t record_size = static_cast<unsigned char>(bytes[10]) |
+                                  static_cast<std::size_t>(static_cast<unsigned char>(bytes[11])) << 8;
+  std::size_t at = dbase::kHeaderSize + kFieldCount * dbase::kDescriptorSize + 1;
+  at += static_cast<std::size_t>(record) * record_size + 1;  // after the deletion flag
+  for (const FieldInfo& info : AllFields()) {
+    if (info.field == field) break;
+    at += dbase::CreatedWidth(info.kind);
+  }
+  const std::size_t width = dbase::CreatedWidth(InfoOf(field).kind);
+  bytes.replace(at, width, std::string(width - text.size(), ' ') + text);
+  WriteFileBytes(table, bytes);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& file) {

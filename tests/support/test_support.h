@@ -35,6 +35,10 @@ std::vector<MeasurementRecord> WorkedExample();
 // Writes a table of these records as folder/zNT.DBF and returns its path.
 std::filesystem::path WriteTable(const std::filesystem::path& folder,
                                  const std::vector<MeasurementRecord>& records);
+// Overwrites one field of a record (0-based, physical) of a table that WriteTable wrote
+// with `text`, right-aligned: a damaged field for the tests of bad stored values.
+void DamageField(const std::filesystem::path& table, int record, Field field,
+                 const std::string& text);
 // The whole content of a file as bytes.
 std::string ReadFileBytes(const std::filesystem::path& file);
 // Replaces the content of a file with these bytes, creating it where it is missing; throws
