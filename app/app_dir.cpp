@@ -1,7 +1,7 @@
 #include "app/app_dir.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <filesystem>
 
@@ -9,7 +9,8 @@ namespace znt {
 
 std::string ProgramAppDir() {
   const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-  return WithTrailingSeparator(QFile::encodeName(folder).toStdString());
+  // UTF-8 like every path text of the program, whatever the system's 8-bit code page.
+  return WithTrailingSeparator(QDir::toNativeSeparators(folder).toStdString());
 }
 
 std::string WithTrailingSeparator(std::string folder) {

@@ -123,11 +123,11 @@ void TForm1::Timer1Timer() {
     FirstTick = false;
     Timer1->setInterval(1000);
     Maximise();
-    const std::filesystem::path ini_file(AppDir + "zNT.ini");
+    const std::filesystem::path ini_file = std::filesystem::u8path(AppDir + "zNT.ini");
     SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", Panel2->width() - 24));
     SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", Panel2->height() - 24));
     ListRes->clear();
-    const std::filesystem::path log_file(AppDir + "!Res.txt");
+    const std::filesystem::path log_file = std::filesystem::u8path(AppDir + "!Res.txt");
     std::error_code error;
     if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
     GraphEnabled = true;
@@ -163,8 +163,8 @@ void TForm1::SE_HChange() {
 void TForm1::SpeedButton1Click() {
   PostPendingEdit();
   MemoLogSink log(*ListRes);
-  RunFlowCalculation(*Table2, log, SystemDateTimeText(), std::filesystem::path(AppDir + "!Res.txt"),
-                     [this] {
+  RunFlowCalculation(*Table2, log, SystemDateTimeText(),
+                     std::filesystem::u8path(AppDir + "!Res.txt"), [this] {
                        Table1->Refresh();
                        DataSource1->NotifyDataChanged();
                      });

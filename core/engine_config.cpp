@@ -185,7 +185,7 @@ std::filesystem::path ResolveTableInDatabase(const std::string& database_name,
     throw TableError("Database alias " + database_name + " names no folder (engine configuration " +
                      engine_config.string() + ")");
   }
-  return std::filesystem::path(alias->path) / table_name;
+  return std::filesystem::u8path(alias->path) / std::filesystem::u8path(table_name);
 }
 
 }  // namespace znt
