@@ -24,6 +24,14 @@ void SpinEdit::SetText(const QString& text) {
   lineEdit()->setText(text);
 }
 
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+    event->ignore();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(event);
+}
+
 void SpinEdit::stepBy(int steps) {
   // Worked out in 64 bits and kept within the 32-bit range, so that a step never wraps a
   // large size round to a negative one.

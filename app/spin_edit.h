@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractSpinBox>
+#include <QKeyEvent>
 #include <QString>
+#include <QWheelEvent>
 #include <cstdint>
 
 namespace znt {
@@ -33,6 +35,10 @@ class SpinEdit : public QAbstractSpinBox {
 
  protected:
   StepEnabled stepEnabled() const override;
+  // Only the arrows step: a wheel turn passes on (the settings box scrolls) and the page
+  // keys do nothing, so that no graph size changes by accident.
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::int32_t increment_ = 10;

@@ -64,6 +64,19 @@ class SpinEditTest : public QObject {
     QCOMPARE(changed.count(), 2);
   }
 
+  void OnlyTheArrowsStep() {
+    SpinEdit edit;
+    edit.SetValue(100);
+    QSignalSpy changed(&edit, &SpinEdit::Changed);
+    QTest::keyClick(&edit, Qt::Key_PageUp);
+    QTest::keyClick(&edit, Qt::Key_PageDown);
+    QWheelEvent wheel(QPointF(5, 5), edit.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&edit, &wheel);
+    QCOMPARE(edit.Value(), 100);
+    QCOMPARE(changed.count(), 0);
+  }
+
   void ArrowsStepByTheIncrement() {
     SpinEdit edit;
     edit.SetValue(5);
