@@ -16,7 +16,11 @@ QFont DefaultFont() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
     throw std::logic_error("the raster surface needs a QGuiApplication for its font");
   }
-  return QGuiApplication::font();
+  // Glyphs in the font colour only, as on the original raster surface: no blended edge
+  // pixels, so a stamp in silver is silver and every pixel of a text has a known colour.
+  QFont font = QGuiApplication::font();
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
 }
 
 QString ToQString(const std::string& cp1251) {

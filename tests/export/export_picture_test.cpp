@@ -40,10 +40,8 @@ QImage ReadBmp(const std::filesystem::path& file) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// A pixel of the stamp: white, silver or a blend of the two (the glyphs' smoothed edges).
-bool IsStampPixel(QRgb pixel) {
-  return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) >= 192;
-}
+// A pixel of the stamp: the white box or a silver glyph pixel, nothing in between.
+bool IsStampPixel(QRgb pixel) { return pixel == kWhite || pixel == 0xFFC0C0C0u; }
 
 TEST(ExportPicture, StampIsSilverOnAnOpaqueWhiteBoxAtTheTopLeft) {
   RasterSurface picture;
