@@ -45,21 +45,37 @@ std::optional<int> DataSource::CheckBrowseMode() {
   return data_set_.Position();
 }
 
-void DataSource::LeaveRecordThen(void (TableCursor::*step)()) {
+void DataSource::First() {
   UpdateRecord();
-  Change([this, step] {
+  Change([this] {
     CheckBrowseMode();
-    (data_set_.*step)();
+    data_set_.First();
   });
 }
 
-void DataSource::First() { LeaveRecordThen(&TableCursor::First); }
+void DataSource::Prior() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Prior();
+  });
+}
 
-void DataSource::Prior() { LeaveRecordThen(&TableCursor::Prior); }
+void DataSource::Next() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Next();
+  });
+}
 
-void DataSource::Next() { LeaveRecordThen(&TableCursor::Next); }
-
-void DataSource::Last() { LeaveRecordThen(&TableCursor::Last); }
+void DataSource::Last() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Last();
+  });
+}
 
 void DataSource::MoveToRecordAtRow(int row) {
   UpdateRecord();
@@ -81,9 +97,21 @@ void DataSource::MoveBy(int rows) {
   });
 }
 
-void DataSource::Insert() { LeaveRecordThen(&TableCursor::Insert); }
+void DataSource::Insert() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Insert();
+  });
+}
 
-void DataSource::Append() { LeaveRecordThen(&TableCursor::Append); }
+void DataSource::Append() {
+  UpdateRecord();
+  Change([this] {
+    CheckBrowseMode();
+    data_set_.Append();
+  });
+}
 
 void DataSource::Delete() {
   DiscardEditor();

@@ -67,8 +67,6 @@ class DataSource : public QObject {
  private:
   // Runs a change of the cursor and tells the controls, also when it fails.
   void Change(const std::function<void()>& change);
-  // Stores what the grid's editor holds, leaves the record as a grid does, then moves.
-  void LeaveRecordThen(void (TableCursor::*step)());
   // Ends an edit before moving: posts what the operator typed, drops an untouched one.
   // Returns the row at which the record was stored, if one was.
   std::optional<int> CheckBrowseMode();
