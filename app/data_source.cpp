@@ -45,36 +45,28 @@ std::optional<int> DataSource::CheckBrowseMode() {
   return data_set_.Position();
 }
 
-void DataSource::First() {
+void DataSource::LeaveRecordThen(const std::function<void()>& move) {
   UpdateRecord();
-  Change([this] {
+  Change([this, &move] {
     CheckBrowseMode();
-    data_set_.First();
+    move();
   });
+}
+
+void DataSource::First() {
+  LeaveRecordThen([this] { data_set_.First(); });
 }
 
 void DataSource::Prior() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Prior();
-  });
+  LeaveRecordThen([this] { data_set_.Prior(); });
 }
 
 void DataSource::Next() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Next();
-  });
+  LeaveRecordThen([this] { data_set_.Next(); });
 }
 
 void DataSource::Last() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Last();
-  });
+  LeaveRecordThen([this] { data_set_.Last(); });
 }
 
 void DataSource::MoveToRecordAtRow(int row) {
@@ -98,19 +90,11 @@ void DataSource::MoveBy(int rows) {
 }
 
 void DataSource::Insert() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Insert();
-  });
+  LeaveRecordThen([this] { data_set_.Insert(); });
 }
 
 void DataSource::Append() {
-  UpdateRecord();
-  Change([this] {
-    CheckBrowseMode();
-    data_set_.Append();
-  });
+  LeaveRecordThen([this] { data_set_.Append(); });
 }
 
 void DataSource::Delete() {

@@ -67,6 +67,8 @@ class DataSource : public QObject {
  private:
   // Runs a change of the cursor and tells the controls, also when it fails.
   void Change(const std::function<void()>& change);
+  // Stores what the grid's editor holds, leaves the record as a grid does, then moves.
+  void LeaveRecordThen(const std::function<void()>& move);
   // Ends an edit before moving: posts what the operator typed, drops an untouched one.
   // Returns the row at which the record was stored, if one was.
   std::optional<int> CheckBrowseMode();
