@@ -13,14 +13,14 @@ bool EnsureDatabaseAlias(bool replace, std::string alias_name, std::string folde
   TrimSpaces(folder);
   TrimSpaces(driver);
   if (alias_name.empty() || folder.empty() || driver.empty()) return false;
-  UpperCaseRus(alias_name);
+  alias_name = UpperCaseRusUtf8(alias_name);
 
   EngineSession session(kAliasSessionName, engine_config);
   bool found = false;
   for (std::string entry : session.GetAliasNames()) {
     TrimSpaces(entry);
     if (entry.empty()) continue;
-    UpperCaseRus(entry);
+    entry = UpperCaseRusUtf8(entry);
     if (entry != alias_name) continue;
     found = true;
     if (replace) {

@@ -82,16 +82,16 @@ void WriteBytesReplacing(const std::filesystem::path& target, std::string_view b
 }
 
 void WriteLinesReplacing(const std::filesystem::path& target,
-                         const std::vector<std::string>& lines) {
+                         const std::vector<Cp1251Text>& lines) {
   std::string bytes;
-  for (const std::string& line : lines) {
-    bytes += line;
+  for (const Cp1251Text& line : lines) {
+    bytes += line.Bytes();
     bytes += "\r\n";
   }
   WriteBytesReplacing(target, bytes);
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file) {
   std::error_code ignored;
   std::ifstream in;
   // A folder opens like a file on some systems and then reads as empty.
@@ -104,7 +104,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   }
   if (in.bad()) throw std::runtime_error("Cannot read file " + Utf8(file));
 
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
@@ -112,7 +112,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     if (!has_ending) end = content.size();
     std::size_t line_end = end;
     if (has_ending && line_end > start && content[line_end - 1] == '\r') --line_end;
-    lines.push_back(content.substr(start, line_end - start));
+    lines.push_back(Cp1251Text::FromBytes(content.substr(start, line_end - start)));
     start = has_ending ? end + 1 : end;
   }
   return lines;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // Replaces `target` in one step: `write` fills a temporary file in the same folder, which
@@ -19,12 +21,12 @@ void ReplaceFile(const std::filesystem::path& target,
 // Writes the bytes as the whole new content of `target`, replacing it in one step.
 void WriteBytesReplacing(const std::filesystem::path& target, std::string_view bytes);
 
-// Writes every line followed by CR LF (the last one too), replacing `target` in one step.
+// Writes every Windows-1251 line followed by CR LF (the last one too), replacing `target` in one step.
 void WriteLinesReplacing(const std::filesystem::path& target,
-                         const std::vector<std::string>& lines);
+                         const std::vector<Cp1251Text>& lines);
 
-// The lines of a text file, split at LF with a CR before it dropped; a last line without
+// The lines of a Windows-1251 text file, split at LF with a CR before it dropped; a last line without
 // an ending counts. Throws std::runtime_error naming the file when it cannot be read.
-std::vector<std::string> ReadLines(const std::filesystem::path& file);
+std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file);
 
 }  // namespace znt

@@ -17,10 +17,10 @@ constexpr char kTypeKey[] = "TYPE";
 constexpr char kPathKey[] = "PATH";
 constexpr char kDriverKey[] = "DEFAULT DRIVER";
 
+// An alias name as compared: trimmed and upper-cased by the Russian rule.
 std::string Normalized(std::string name) {
   TrimSpaces(name);
-  UpperCaseRus(name);
-  return name;
+  return UpperCaseRusUtf8(name);
 }
 
 bool HasLineBreak(const std::string& text) {

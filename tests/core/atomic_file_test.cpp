@@ -14,6 +14,7 @@ namespace znt {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BytesOf;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
@@ -34,7 +35,8 @@ TEST(AtomicFileTest, WritesEveryLineWithCrLf) {
   TempDir dir;
   const fs::path file = dir.Path() / "!Res.txt";
   WriteRaw(file, "a much longer old content that must disappear entirely\r\n");
-  WriteLinesReplacing(file, {"first", "", "\xC0\xFF last"});
+  WriteLinesReplacing(file, {Cp1251Text::FromBytes("first"), Cp1251Text(),
+                             Cp1251Text::FromBytes("\xC0\xFF last")});
   EXPECT_EQ(ReadFileBytes(file), "first\r\n\r\n\xC0\xFF last\r\n");
   WriteLinesReplacing(file, {});
   EXPECT_EQ(ReadFileBytes(file), "");
@@ -83,7 +85,7 @@ TEST(AtomicFileTest, MissingFolderGivesCannotCreateFile) {
   TempDir dir;
   const fs::path target = dir.Path() / "no such folder" / "out.txt";
   try {
-    WriteLinesReplacing(target, {"x"});
+    WriteLinesReplacing(target, {Cp1251Text::FromAscii("x")});
     FAIL() << "no exception";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), "Cannot create file " + target.u8string());
@@ -122,14 +124,15 @@ TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     WriteRaw(file, c.bytes);
-    EXPECT_EQ(ReadLines(file), c.lines);
+    EXPECT_EQ(BytesOf(ReadLines(file)), c.lines);
   }
 }
 
 TEST(ReadLinesTest, ReadsBackWhatWriteLinesWrote) {
   TempDir dir;
   const fs::path file = dir.Path() / "log.txt";
-  const std::vector<std::string> lines = {"VPOT = 1.5", "", "  indented  "};
+  const std::vector<Cp1251Text> lines = {Cp1251Text::FromAscii("VPOT = 1.5"), Cp1251Text(),
+                                         Cp1251Text::FromAscii("  indented  ")};
   WriteLinesReplacing(file, lines);
   EXPECT_EQ(ReadLines(file), lines);
 }

@@ -13,6 +13,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::Point;
 using testing::ReadFileBytes;
@@ -219,7 +222,7 @@ TEST_F(TableCursorTest, PostKeepsWhatAnotherCursorStoredInTheOtherFields) {
   table2.Close();
 
   table1.Edit();  // not refreshed: its own image still has Y1 and BRAK empty
-  table1.WriteText(Field::PRIM, Cp("поправка"));
+  table1.WriteText(Field::PRIM, CpText("поправка"));
   table1.Post();
   EXPECT_EQ(table1.ReadReal(Field::Y1), 7.5);
   TableCursor check(TableAtPath(file));
@@ -237,7 +240,7 @@ TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
   cursor.Edit();
   EXPECT_THROW(cursor.WriteReal(Field::BRAK, 1), TableError);
   EXPECT_THROW(cursor.WriteInteger(Field::X, 1), TableError);
-  cursor.WriteText(Field::PRIM, Cp("заметка"));
+  cursor.WriteText(Field::PRIM, CpText("заметка"));
   cursor.Clear(Field::X);
   PostIfEditing(cursor);
   EXPECT_EQ(cursor.State(), CursorState::kBrowse);

@@ -22,6 +22,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::ReadFileBytes;
 
 const std::string kDate = "20.11.2002 10:15:00";

@@ -13,6 +13,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 
 const std::string kDate = "20.11.2002 10:15:00";
@@ -149,7 +152,7 @@ TEST(ResultReport, RowsAlignTheirCellsAndCutNothing) {
                    {Field::D1, 1.2346},
                    {Field::BRAK, 1},
                    {Field::METKA, 1},
-                   {Field::PRIM, Cp("  скв. 12  ")}}),
+                   {Field::PRIM, CpText("  скв. 12  ")}}),
        " 5 |     10|  25   |  25.500|  -0.250|   1.235| 1  |   1    |скв. 12"},
       {"two-digit number, fractions",
        MakeRecord({{Field::NUM, 12.0},

@@ -20,6 +20,9 @@ namespace {
 
 using testing::ColorAt;
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::DrawnTable;
 using testing::HalfWidth;
 using testing::IsSpeedTick;
