@@ -226,19 +226,15 @@ void FileReplacement::Write(std::string_view bytes) {
   }
 }
 
-void FileReplacement::Commit() {
+void FileReplacement::Flush() {
   const std::string name = Utf8(target_);
 #ifdef _WIN32
   if (!FlushFileBuffers(handle_->file)) {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
   ObserveFlush(temporary_);
-  // Closed first: the temporary was opened without sharing its deletion.
+  // Closed here: the temporary was opened without sharing its deletion, so no rename either.
   handle_->Close();
-  if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw std::runtime_error("Cannot replace file " + name + ": " + LastReason());
-  }
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
@@ -249,13 +245,29 @@ void FileReplacement::Commit() {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
   ObserveFlush(temporary_);
-  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
-    throw std::runtime_error("Cannot replace file " + name + ": " + LastReason());
+#endif
+}
+
+void FileReplacement::Rename() {
+#ifdef _WIN32
+  if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
   }
+  committed_ = true;
+#else
+  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
+  }
+  committed_ = true;
   handle_->Close();
   FlushFolder(FolderOf(replaced_));
 #endif
-  committed_ = true;
+}
+
+void FileReplacement::Commit() {
+  Flush();
+  Rename();
 }
 
 void ReplaceFile(const fs::path& target,
@@ -285,6 +297,8 @@ void WriteLinesReplacing(const fs::path& target, const std::vector<std::string>&
 }
 
 void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) {
+  // Every new file is complete on the disk before the first old one goes.
+  for (const auto& file : files) file->Flush();
   // A second name for each old file, so that a failed later rename can put it back.
   std::vector<fs::path> backups;
   auto drop_backups = [&backups] {
@@ -306,7 +320,7 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     try {
-      files[i]->Commit();
+      files[i]->Rename();
     } catch (...) {
       for (std::size_t done = 0; done < i; ++done) {
         std::error_code ignored;

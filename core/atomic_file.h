@@ -44,6 +44,11 @@ class FileReplacement {
   void Commit();
 
  private:
+  friend void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);
+  // The two halves of Commit: the new content complete on the disk, then in place.
+  void Flush();
+  void Rename();
+
   struct Handle;
   std::filesystem::path target_;
   std::filesystem::path replaced_;
@@ -69,8 +74,8 @@ void WriteLinesReplacing(const std::filesystem::path& target,
                          const std::vector<std::string>& lines);
 
 // Puts several new files in place together, for files that belong together (a report and
-// its picture): when any of them fails, none of the old files changes. Each entry is
-// written completely and flushed first; then they replace their targets in order. When a
+// its picture): when any of them fails, none of the old files changes. All entries are
+// flushed first; then they replace their targets in order. When a
 // later rename fails, the targets already replaced get their old content back (kept
 // through a hard link; a file system without links loses that guarantee for the renames
 // only, never for a failed write).
