@@ -39,22 +39,35 @@ std::string WithoutEnding(const std::string& line) {
 // The CR LF, LF or nothing that ends a line of the file.
 std::string EndingOf(const std::string& line) { return line.substr(WithoutEnding(line).size()); }
 
+#ifdef _WIN32
+// A variable of the environment as a path: read in wide characters, so that a folder name
+// outside the system's 8-bit code page (a Cyrillic user name on a Latin system) stays whole.
+std::filesystem::path EnvironmentPath(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+#else
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
+#endif
 
 }  // namespace
 
 std::filesystem::path EngineConfig::DefaultPath() {
+#ifdef _WIN32
+  if (std::filesystem::path explicit_file = EnvironmentPath(L"ZNT_ENGINE_CONFIG");
+      !explicit_file.empty()) {
+    return explicit_file;
+  }
+  const std::filesystem::path base = EnvironmentPath(L"APPDATA");
+  return (base.empty() ? std::filesystem::path(".") : base) / "zNT" / "engine.cfg";
+#else
   if (const std::string explicit_file = EnvironmentValue("ZNT_ENGINE_CONFIG");
       !explicit_file.empty()) {
     return explicit_file;
   }
-#ifdef _WIN32
-  const std::string base = EnvironmentValue("APPDATA");
-  return std::filesystem::path(base.empty() ? "." : base) / "zNT" / "engine.cfg";
-#else
   std::string base = EnvironmentValue("XDG_CONFIG_HOME");
   if (base.empty()) {
     const std::string home = EnvironmentValue("HOME");
