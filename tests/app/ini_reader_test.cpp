@@ -1,7 +1,9 @@
 // The settings reader: what counts as an integer of zNT.ini, and that the file is only read.
 #include "app/ini_reader.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QtTest>
 #include <filesystem>
@@ -93,10 +95,16 @@ class IniReaderTest : public QObject {
     std::filesystem::path file = dir.Path() / "zNT.ini";
     if (kind == "folder") {
       std::filesystem::create_directory(file);
-    } else if (kind == "fifo") {
-      QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
     } else {
-      file = "/dev/zero";  // endless: would give a settings text without end
+#ifdef _WIN32
+      QSKIP("FIFOs and /dev/zero are POSIX");
+#else
+      if (kind == "fifo") {
+        QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+      } else {
+        file = "/dev/zero";  // endless: would give a settings text without end
+      }
+#endif
     }
     QCOMPARE(ReadIniInteger(file, "GRAPH", "Width", 12), 12);
   }

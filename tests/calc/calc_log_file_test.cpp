@@ -31,6 +31,9 @@ fs::path FolderOfLength(const fs::path& base, std::size_t length) {
 // Folders of 4,060 to 4,086 bytes once took the table but not the log, whose temporary
 // name was longer than "!Res.txt". The longest leaves just room for "/!Res.txt".
 TEST(CalcLogFile, IsWrittenInAFolderThatLeavesJustRoomForItsName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit";
+#endif
   for (const std::size_t length : {std::size_t{4060}, std::size_t{PATH_MAX - 1 - 9}}) {
     SCOPED_TRACE(length);
     testing::TempDir temp;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "export/file_size_limit.h"
+#endif
 #include "support/test_support.h"
 
 namespace znt {
@@ -104,6 +108,7 @@ TEST(AtomicFileTest, FailedRenameRemovesTheTemporary) {
   EXPECT_EQ(ReadFileBytes(target / "inside"), "keep");
 }
 
+#ifndef _WIN32
 // A file system mounted for one test; the suite runs as root, which a chmod cannot stop.
 class Mount {
  public:
@@ -299,6 +304,21 @@ TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
   EXPECT_EQ(ReadFileBytes(folder / name), "second\r\n");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{name});
 }
+
+#else
+TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) { GTEST_SKIP() << "mounts a tmpfs and a read-only bind mount (Linux)"; }
+
+TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() << "needs RLIMIT_FSIZE (POSIX)"; }
+
+TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
+
+TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
+
+TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
+
+TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
+
+#endif  // _WIN32
 
 TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   struct Case {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -146,6 +148,7 @@ TEST(EngineConfig, DeletingAnAliasRemovesItsLinesAndKeepsComments) {
   EXPECT_EQ(testing::ReadFileBytes(file), "[A]\nPATH=/a/\n\n; about B\n; inside B\n\n[C]\nPATH=/c/\n");
 }
 
+#ifndef _WIN32
 // An unchanged configuration is not written at all: same file, same time, same link.
 TEST(EngineConfig, UnchangedConfigurationIsNotWrittenAndAChangedOneKeepsLinkAndMode) {
   TempDir dir;
@@ -171,6 +174,12 @@ TEST(EngineConfig, UnchangedConfigurationIsNotWrittenAndAChangedOneKeepsLinkAndM
   EXPECT_EQ(EngineConfig::Load(real).Find("ZNT")->path, "/new/");
   EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0600));
 }
+
+#else
+TEST(EngineConfig, UnchangedConfigurationIsNotWrittenAndAChangedOneKeepsLinkAndMode) {
+  GTEST_SKIP() << "POSIX inodes and permission bits; links need a privilege on Windows";
+}
+#endif  // _WIN32
 
 TEST(TableInDatabase, OpensTheTableInTheAliasFolder) {
   TempDir dir;
