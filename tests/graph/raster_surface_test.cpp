@@ -424,7 +424,8 @@ TEST(RasterSurfaceSave, ReportsAFileThatCannotBeCreatedAndAnEmptyPicture) {
     surface.SaveToFile(missing);
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot create file " + missing.u8string());
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file " + missing.u8string() + ": No such file or directory");
   }
   surface.SetSize(0, 0);
   const auto file = temp.Path() / "Result.bmp";
