@@ -1,8 +1,16 @@
 #include "app/ini_reader.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/text_routines.h"
 
@@ -62,6 +70,44 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+// The first kMaxSettingsFileBytes bytes of a regular file, cut after the last whole line
+// when the file is longer; nullopt for anything else. Opened without blocking, so that a
+// FIFO in the file's place cannot stop the caller.
+std::optional<std::string> ReadSettingsFileText(const std::filesystem::path& file) {
+  std::string content(kMaxSettingsFileBytes + 1, '\0');
+  std::size_t length = 0;
+#ifdef _WIN32
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  length = static_cast<std::size_t>(in.gcount());
+#else
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  while (length < content.size()) {
+    const ssize_t got = ::read(fd, content.data() + length, content.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+#endif
+  content.resize(length);
+  if (length > kMaxSettingsFileBytes) {
+    // A line the limit cuts would give a wrong value: it does not count.
+    const std::size_t last_ending = content.rfind('\n', kMaxSettingsFileBytes - 1);
+    content.resize(last_ending == std::string::npos ? 0 : last_ending + 1);
+  }
+  return content;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view value) {
@@ -75,8 +121,9 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view value) {
 
 std::optional<std::string> ReadIniString(const std::filesystem::path& file,
                                          const std::string& section, const std::string& key) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  const std::optional<std::string> content = ReadSettingsFileText(file);
+  if (!content) return std::nullopt;
+  std::istringstream in(*content);
   const std::string wanted_section = UpperName(section);
   const std::string wanted_key = UpperName(key);
   bool in_section = false;

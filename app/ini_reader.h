@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace znt {
+
+// How much of a settings file is read: far more than any real one holds (a few lines).
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
 // An integer of the settings file: a decimal numeral with an optional sign in the 32-bit
 // signed range, or a hexadecimal one after "0x", "0X" or "$" that fits in 32 bits, taken
@@ -20,7 +24,9 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view value);
 // with section and key names compared without regard to case (Latin and Windows-1251
 // Cyrillic letters), and blanks around names and the value ignored. Only the first section
 // of that name and its first such key count. nullopt when the file, the section or the key
-// is missing. The file is only read, never created or changed.
+// is missing. The file is only read, never created or changed. Only a regular file counts
+// (a folder, a FIFO or a device in its place is no settings file), and only its first
+// kMaxSettingsFileBytes bytes, up to the last whole line in them, are read.
 std::optional<std::string> ReadIniString(const std::filesystem::path& file,
                                          const std::string& section, const std::string& key);
 

@@ -1,101 +1,345 @@
 #include "core/atomic_file.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace znt {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kNameAttempts = 100;
+// Temporaries are ".zNT" and four of these: never longer than "!Res.txt".
+constexpr std::string_view kTemporaryPrefix = ".zNT";
+constexpr std::size_t kTemporaryRandomLength = 4;
+constexpr std::string_view kTemporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
+// Links followed at most, as the system does before it reports a loop.
+constexpr int kMaxLinkDepth = 40;
 
-std::string Utf8(const std::filesystem::path& path) { return path.u8string(); }
+std::atomic<FlushObserver> flush_observer{nullptr};
 
-// Creates an empty file only if nothing of that name exists yet ("x" mode), so that two
-// writers never share a temporary. False when the file could not be created.
-bool CreateNewFile(const std::filesystem::path& path) {
-#ifdef _WIN32
-  std::FILE* file = _wfopen(path.c_str(), L"wbx");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-#endif
-  if (file == nullptr) return false;
-  return std::fclose(file) == 0;
+void ObserveFlush(const fs::path& flushed) {
+  if (const FlushObserver observer = flush_observer.load()) observer(flushed);
 }
 
-// A fresh, empty temporary file beside `target`; throws when none can be created.
-std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& target) {
+std::string Utf8(const fs::path& path) { return path.u8string(); }
+
+bool IsOwnTemporaryName(const std::string& name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength) return false;
+  if (name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return false;
+  return name.find_first_not_of(kTemporaryLetters, kTemporaryPrefix.size()) == std::string::npos;
+}
+
+std::string RandomTemporaryName() {
   static std::atomic<unsigned> counter{0};
   std::random_device random_source;
-  const std::filesystem::path folder = target.parent_path();
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = "." + Utf8(target.filename()) + "." + std::to_string(random_source()) +
-                             "-" + std::to_string(counter++) + ".tmp";
-    std::filesystem::path temporary = folder / std::filesystem::u8path(name);
-    if (CreateNewFile(temporary)) return temporary;
-    std::error_code ignored;
-    // Only a name already taken is worth another attempt.
-    if (!std::filesystem::exists(temporary, ignored)) break;
+  std::uint64_t bits = (std::uint64_t{random_source()} << 32) ^ random_source() ^ counter++;
+  std::string name(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
+    name += kTemporaryLetters[bits % kTemporaryLetters.size()];
+    bits /= kTemporaryLetters.size();
   }
-  throw std::runtime_error("Cannot create file " + Utf8(target));
+  return name;
 }
 
-void RemoveQuietly(const std::filesystem::path& path) {
+// The file a replacement of `target` must replace: the end of its chain of symbolic links,
+// so that the links stay. A chain that loops ends where the system would give up.
+fs::path FollowLinks(fs::path path) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)) || error) return path;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+fs::path FolderOf(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+#ifdef _WIN32
+
+// The system's text for a Windows error code, in UTF-8.
+std::string SystemReason(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", length);
+  if (text != nullptr) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  if (wide.empty()) return "error " + std::to_string(code);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::string LastReason() { return SystemReason(GetLastError()); }
+
+// A temporary that another writer still has open cannot be deleted: it is left alone.
+void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
+
+#else
+
+std::string LastReason() { return std::strerror(errno); }
+
+// Removes a temporary of ours only when no running writer holds its lock, i.e. the writer
+// that made it was killed; links and other people's files are never touched.
+void RemoveStaleTemporary(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::unlink(path.c_str());
+  }
+  ::close(fd);
+}
+
+// Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
+// folder; the new content is in place by then, so a failure here is not reported.
+void FlushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+  ObserveFlush(folder);
+}
+
+#endif
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (IsOwnTemporaryName(Utf8(it->path().filename()))) RemoveStaleTemporary(it->path());
+  }
+}
+
+void RemoveQuietly(const fs::path& path) {
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  fs::remove(path, ignored);
 }
 
 }  // namespace
 
-void ReplaceFile(const std::filesystem::path& target,
-                 const std::function<void(const std::filesystem::path& temporary)>& write) {
-  const std::filesystem::path temporary = CreateTemporaryBeside(target);
-  try {
-    write(temporary);
-  } catch (...) {
-    RemoveQuietly(temporary);
-    throw;
+#ifdef _WIN32
+struct FileReplacement::Handle {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  void Close() {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    RemoveQuietly(temporary);
-    throw std::runtime_error("Cannot replace file " + Utf8(target) + ": " + error.message());
+  ~Handle() { Close(); }
+};
+#else
+struct FileReplacement::Handle {
+  int fd = -1;
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
-}
+  ~Handle() { Close(); }
+};
+#endif
 
-void WriteBytesReplacing(const std::filesystem::path& target, std::string_view bytes) {
-  ReplaceFile(target, [&](const std::filesystem::path& temporary) {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
+FileReplacement::FileReplacement(const fs::path& target)
+    : target_(target), replaced_(FollowLinks(target)), handle_(std::make_unique<Handle>()) {
+  const fs::path folder = FolderOf(replaced_);
+  RemoveStaleTemporaries(folder);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const fs::path candidate = replaced_.parent_path() / fs::u8path(RandomTemporaryName());
+#ifdef _WIN32
+    // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale.
+    handle_->file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_->file != INVALID_HANDLE_VALUE) {
+      temporary_ = candidate;
+      return;
     }
-    const bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || out.fail()) throw std::runtime_error("Cannot write file " + Utf8(target));
-  });
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + SystemReason(code));
+    }
+#else
+    handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle_->fd >= 0) {
+      // Held until the rename: marks the temporary as in use for RemoveStaleTemporary.
+      ::flock(handle_->fd, LOCK_EX | LOCK_NB);
+      temporary_ = candidate;
+      return;
+    }
+    if (errno != EEXIST) {
+      throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + LastReason());
+    }
+#endif
+  }
+  throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " +
+                           std::generic_category().message(EEXIST));
 }
 
-void WriteLinesReplacing(const std::filesystem::path& target,
-                         const std::vector<Cp1251Text>& lines) {
+FileReplacement::~FileReplacement() {
+  handle_->Close();
+  if (!committed_) RemoveQuietly(temporary_);
+}
+
+void FileReplacement::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+#ifdef _WIN32
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
+      throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+    }
+#else
+    const ssize_t written = ::write(handle_->fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+    }
+#endif
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void FileReplacement::Flush() {
+  const std::string name = Utf8(target_);
+#ifdef _WIN32
+  if (!FlushFileBuffers(handle_->file)) {
+    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+  }
+  ObserveFlush(temporary_);
+  // Closed here: the temporary was opened without sharing its deletion, so no rename either.
+  handle_->Close();
+#else
+  struct stat old_file {};
+  if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+      ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
+    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+  }
+  if (::fsync(handle_->fd) != 0) {
+    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+  }
+  ObserveFlush(temporary_);
+#endif
+}
+
+void FileReplacement::Rename() {
+#ifdef _WIN32
+  if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
+  }
+  committed_ = true;
+#else
+  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
+  }
+  committed_ = true;
+  handle_->Close();
+  FlushFolder(FolderOf(replaced_));
+#endif
+}
+
+void FileReplacement::Commit() {
+  Flush();
+  Rename();
+}
+
+void ReplaceFile(const fs::path& target,
+                 const std::function<void(const fs::path& temporary)>& write) {
+  FileReplacement replacement(target);
+  write(replacement.Temporary());
+  replacement.Commit();
+}
+
+void WriteBytesReplacing(const fs::path& target, std::string_view bytes) {
+  FileReplacement replacement(target);
+  replacement.Write(bytes);
+  replacement.Commit();
+}
+
+std::string JoinLinesCrLf(const std::vector<Cp1251Text>& lines) {
   std::string bytes;
   for (const Cp1251Text& line : lines) {
     bytes += line.Bytes();
     bytes += "\r\n";
   }
-  WriteBytesReplacing(target, bytes);
+  return bytes;
 }
 
-std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file) {
+void WriteLinesReplacing(const fs::path& target, const std::vector<Cp1251Text>& lines) {
+  WriteBytesReplacing(target, JoinLinesCrLf(lines));
+}
+
+void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) {
+  // Every new file is complete on the disk before the first old one goes.
+  for (const auto& file : files) file->Flush();
+  // A second name for each old file, so that a failed later rename can put it back.
+  std::vector<fs::path> backups;
+  auto drop_backups = [&backups] {
+    for (const fs::path& backup : backups) RemoveQuietly(backup);
+  };
+  for (const auto& file : files) {
+    fs::path backup;
+    std::error_code error;
+    if (fs::is_regular_file(file->ReplacedFile(), error)) {
+      for (int attempt = 0; attempt < kNameAttempts && backup.empty(); ++attempt) {
+        const fs::path candidate =
+            file->ReplacedFile().parent_path() / fs::u8path(RandomTemporaryName());
+        fs::create_hard_link(file->ReplacedFile(), candidate, error);
+        if (!error) backup = candidate;
+        if (error && error != std::errc::file_exists) break;
+      }
+    }
+    backups.push_back(backup);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      files[i]->Rename();
+    } catch (...) {
+      for (std::size_t done = 0; done < i; ++done) {
+        std::error_code ignored;
+        if (backups[done].empty()) continue;
+        fs::rename(backups[done], files[done]->ReplacedFile(), ignored);
+        if (!ignored) backups[done].clear();
+      }
+      drop_backups();
+      throw;
+    }
+  }
+  drop_backups();
+}
+
+std::vector<Cp1251Text> ReadLines(const fs::path& file) {
   std::error_code ignored;
   std::ifstream in;
   // A folder opens like a file on some systems and then reads as empty.
-  if (!std::filesystem::is_directory(file, ignored)) in.open(file, std::ios::binary);
+  if (!fs::is_directory(file, ignored)) in.open(file, std::ios::binary);
   if (!in.is_open()) throw std::runtime_error("Cannot read file " + Utf8(file));
   std::string content;
   std::array<char, 8192> buffer;
@@ -117,5 +361,7 @@ std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file) {
   }
   return lines;
 }
+
+void SetFlushObserverForTesting(FlushObserver observer) { flush_observer.store(observer); }
 
 }  // namespace znt

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/cp1251.h"
 #include "core/table_error.h"
 #include "core/text_routines.h"
 
@@ -17,32 +18,61 @@ constexpr char kTypeKey[] = "TYPE";
 constexpr char kPathKey[] = "PATH";
 constexpr char kDriverKey[] = "DEFAULT DRIVER";
 
+// The Windows-1251 bytes of an alias name, which the file holds as they are.
+Cp1251Text NameText(const std::string& name) { return Cp1251Text::FromBytes(name); }
+
 // An alias name as compared: trimmed and upper-cased by the Russian rule.
-std::string Normalized(std::string name) {
-  TrimSpaces(name);
-  return UpperCaseRusUtf8(name);
+std::string Normalized(const std::string& name) {
+  Cp1251Text text = NameText(name);
+  TrimSpaces(text);
+  UpperCaseRus(text);
+  return text.Bytes();
 }
 
 bool HasLineBreak(const std::string& text) {
   return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// A line of the file without its LF and the CR before it.
+std::string WithoutEnding(const std::string& line) {
+  std::size_t end = line.size();
+  if (end > 0 && line[end - 1] == '\n') --end;
+  if (end > 0 && line[end - 1] == '\r') --end;
+  return line.substr(0, end);
+}
+
+// The CR LF, LF or nothing that ends a line of the file.
+std::string EndingOf(const std::string& line) { return line.substr(WithoutEnding(line).size()); }
+
+#ifdef _WIN32
+// A variable of the environment as a path: read in wide characters, so that a folder name
+// outside the system's 8-bit code page (a Cyrillic user name on a Latin system) stays whole.
+std::filesystem::path EnvironmentPath(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+#else
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
+#endif
 
 }  // namespace
 
 std::filesystem::path EngineConfig::DefaultPath() {
+#ifdef _WIN32
+  if (std::filesystem::path explicit_file = EnvironmentPath(L"ZNT_ENGINE_CONFIG");
+      !explicit_file.empty()) {
+    return explicit_file;
+  }
+  const std::filesystem::path base = EnvironmentPath(L"APPDATA");
+  return (base.empty() ? std::filesystem::path(".") : base) / "zNT" / "engine.cfg";
+#else
   if (const std::string explicit_file = EnvironmentValue("ZNT_ENGINE_CONFIG");
       !explicit_file.empty()) {
     return explicit_file;
   }
-#ifdef _WIN32
-  const std::string base = EnvironmentValue("APPDATA");
-  return std::filesystem::path(base.empty() ? "." : base) / "zNT" / "engine.cfg";
-#else
   std::string base = EnvironmentValue("XDG_CONFIG_HOME");
   if (base.empty()) {
     const std::string home = EnvironmentValue("HOME");
@@ -58,59 +88,138 @@ EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) return config;
-  const std::string where = "Engine configuration " + file.string();
+  const std::string name = file.u8string();
   if (status.type() != std::filesystem::file_type::regular) {
-    throw TableError(where + " is not a readable file");
+    throw TableError("Engine configuration " + name + " is not a readable file",
+                     "Конфигурация ядра " + name + " не является файлом, который можно прочитать");
   }
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw TableError(where + " cannot be read");
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    throw TableError("Engine configuration " + name + " cannot be read",
+                     "Конфигурацию ядра " + name + " не удаётся прочитать");
+  }
+  config.loaded_bytes_ = bytes.str();
+
+  const std::string& text = config.loaded_bytes_;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    config.lines_.push_back(text.substr(start, next - start));
+    start = next;
+  }
+  for (std::size_t number = 0; number < config.lines_.size(); ++number) {
+    const std::string line = WithoutEnding(config.lines_[number]);
     std::string trimmed = line;
     TrimSpaces(trimmed);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
     if (trimmed.front() == '[' && trimmed.back() == ']') {
-      config.aliases_.push_back({trimmed.substr(1, trimmed.size() - 2), "", "", ""});
+      Source source;
+      source.heading = number;
+      source.values.name = trimmed.substr(1, trimmed.size() - 2);
+      config.sources_.push_back(source);
+      config.aliases_.push_back(source.values);
+      config.alias_sources_.push_back(config.sources_.size() - 1);
       continue;
     }
     const auto equals = line.find('=');
-    if (equals == std::string::npos || config.aliases_.empty()) {
-      throw TableError(where + ", line " + std::to_string(number) + ": \"" + line +
-                       "\" is neither an alias heading nor a KEY=value line");
+    if (equals == std::string::npos || config.sources_.empty()) {
+      const std::string where = std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
+      throw TableError("Engine configuration " + name + ", line " + where +
+                           " is neither an alias heading nor a KEY=value line",
+                       "Конфигурация ядра " + name + ", строка " + where +
+                           ": не заголовок псевдонима и не строка вида КЛЮЧ=значение");
     }
     std::string key = line.substr(0, equals);
     TrimSpaces(key);
     const std::string value = line.substr(equals + 1);
-    AliasEntry& alias = config.aliases_.back();
+    Source& source = config.sources_.back();
+    source.key_lines.push_back(number);
+    // A key given twice counts with its last value.
     if (key == kTypeKey) {
-      alias.type = value;
+      source.values.type = value;
+      source.type_line = number;
     } else if (key == kPathKey) {
-      alias.path = value;
+      source.values.path = value;
+      source.path_line = number;
     } else if (key == kDriverKey) {
-      alias.default_driver = value;
+      source.values.default_driver = value;
+      source.driver_line = number;
     }
+    config.aliases_.back() = source.values;
   }
-  if (in.bad()) throw TableError(where + " cannot be read");
   return config;
 }
 
-void EngineConfig::Save() const {
-  std::ostringstream text;
-  for (const AliasEntry& alias : aliases_) {
-    text << '[' << alias.name << "]\n"
-         << kTypeKey << '=' << alias.type << '\n'
-         << kPathKey << '=' << alias.path << '\n'
-         << kDriverKey << '=' << alias.default_driver << "\n\n";
+std::string EngineConfig::Rendered() const {
+  std::vector<std::string> out = lines_;
+  std::vector<bool> dropped(lines_.size(), false);
+  // Owned lines that an alias lacked, to go after the given line.
+  std::vector<std::string> inserted(lines_.size());
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    const Source& source = sources_[s];
+    const auto owner = std::find(alias_sources_.begin(), alias_sources_.end(), s);
+    if (owner == alias_sources_.end()) {
+      // A deleted alias: its heading, its keys and the blank lines after them go.
+      dropped[source.heading] = true;
+      for (const std::size_t line : source.key_lines) dropped[line] = true;
+      for (std::size_t line = source.heading + 1; line < lines_.size(); ++line) {
+        std::string trimmed = WithoutEnding(lines_[line]);
+        TrimSpaces(trimmed);
+        if (!trimmed.empty() && !dropped[line]) break;
+        if (trimmed.empty() && line > 0 && dropped[line - 1]) dropped[line] = true;
+      }
+      continue;
+    }
+    const AliasEntry& alias = aliases_[static_cast<std::size_t>(owner - alias_sources_.begin())];
+    if (alias.name != source.values.name) {
+      out[source.heading] = '[' + alias.name + ']' + EndingOf(lines_[source.heading]);
+    }
+    const std::size_t last_line =
+        source.key_lines.empty() ? source.heading : source.key_lines.back();
+    const auto update = [&](std::size_t line, const char* key, const std::string& old_value,
+                            const std::string& value) {
+      if (value == old_value) return;
+      if (line == kNone) {
+        if (inserted[last_line].empty() && EndingOf(lines_[last_line]).empty()) {
+          inserted[last_line] = "\n";
+        }
+        inserted[last_line] += std::string(key) + '=' + value + '\n';
+        return;
+      }
+      const std::string& original = lines_[line];
+      out[line] = original.substr(0, original.find('=') + 1) + value + EndingOf(original);
+    };
+    update(source.type_line, kTypeKey, source.values.type, alias.type);
+    update(source.path_line, kPathKey, source.values.path, alias.path);
+    update(source.driver_line, kDriverKey, source.values.default_driver, alias.default_driver);
   }
+  std::string text;
+  for (std::size_t line = 0; line < out.size(); ++line) {
+    if (!dropped[line]) text += out[line];
+    text += inserted[line];
+  }
+  for (std::size_t a = 0; a < aliases_.size(); ++a) {
+    if (alias_sources_[a] != kNone) continue;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    const AliasEntry& alias = aliases_[a];
+    text += '[' + alias.name + "]\n" + kTypeKey + '=' + alias.type + '\n' + kPathKey + '=' +
+            alias.path + '\n' + kDriverKey + '=' + alias.default_driver + "\n\n";
+  }
+  return text;
+}
+
+void EngineConfig::Save() const {
+  const std::string text = Rendered();
+  if (text == loaded_bytes_) return;
   std::error_code error;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
   try {
-    WriteBytesReplacing(file_, text.str());
+    WriteBytesReplacing(file_, text);
   } catch (const std::exception& failure) {
-    throw TableError("Engine configuration cannot be saved: " + std::string(failure.what()));
+    throw TableError("Engine configuration cannot be saved: " + std::string(failure.what()),
+                     "Не удаётся сохранить конфигурацию ядра: " + std::string(failure.what()));
   }
 }
 
@@ -127,17 +236,36 @@ void EngineConfig::Delete(const std::string& name) {
   const auto at = std::find_if(aliases_.begin(), aliases_.end(), [&](const AliasEntry& alias) {
     return Normalized(alias.name) == wanted;
   });
-  if (at == aliases_.end()) throw TableError("Alias " + name + " does not exist");
+  if (at == aliases_.end()) {
+    const std::string shown = Utf8FromCp1251(NameText(name));
+    throw TableError("Alias " + shown + " does not exist", "Псевдоним " + shown + " не существует");
+  }
+  const auto index = at - aliases_.begin();
   aliases_.erase(at);
+  alias_sources_.erase(alias_sources_.begin() + index);
 }
 
 void EngineConfig::Add(AliasEntry entry) {
-  if (Find(entry.name)) throw TableError("Alias " + entry.name + " already exists");
+  const std::string shown = Utf8FromCp1251(NameText(entry.name));
+  if (Find(entry.name)) {
+    throw TableError("Alias " + shown + " already exists", "Псевдоним " + shown + " уже существует");
+  }
   if (HasLineBreak(entry.name) || HasLineBreak(entry.type) || HasLineBreak(entry.path) ||
       HasLineBreak(entry.default_driver) || entry.name.find(']') != std::string::npos) {
-    throw TableError("Alias " + entry.name + " cannot be stored: a line break or ']' in it");
+    throw TableError("Alias " + shown + " cannot be stored: a line break or ']' in it",
+                     "Псевдоним " + shown + " нельзя сохранить: в нём перевод строки или ']'");
+  }
+  // A section of the file that no alias owns any more was deleted: the same name takes it.
+  std::size_t source = kNone;
+  const std::string wanted = Normalized(entry.name);
+  for (std::size_t s = 0; s < sources_.size() && source == kNone; ++s) {
+    if (Normalized(sources_[s].values.name) == wanted &&
+        std::find(alias_sources_.begin(), alias_sources_.end(), s) == alias_sources_.end()) {
+      source = s;
+    }
   }
   aliases_.push_back(std::move(entry));
+  alias_sources_.push_back(source);
 }
 
 EngineSession::EngineSession(std::string session_name, std::filesystem::path config_file)
@@ -177,13 +305,18 @@ std::filesystem::path ResolveTableInDatabase(const std::string& database_name,
                                              const std::filesystem::path& engine_config) {
   const EngineConfig config = EngineConfig::Load(engine_config);
   const AliasEntry* alias = config.Find(database_name);
+  const std::string shown = Utf8FromCp1251(NameText(database_name));
+  const std::string where = engine_config.u8string();
   if (!alias) {
-    throw TableError("Unknown database alias " + database_name + " (engine configuration " +
-                     engine_config.string() + ")");
+    throw TableError("Unknown database alias " + shown + " (engine configuration " + where + ")",
+                     "Неизвестный псевдоним базы данных " + shown + " (конфигурация ядра " +
+                         where + ")");
   }
   if (alias->path.empty()) {
-    throw TableError("Database alias " + database_name + " names no folder (engine configuration " +
-                     engine_config.string() + ")");
+    throw TableError(
+        "Database alias " + shown + " names no folder (engine configuration " + where + ")",
+        "Псевдоним базы данных " + shown + " не указывает папку (конфигурация ядра " + where +
+            ")");
   }
   return std::filesystem::u8path(alias->path) / std::filesystem::u8path(table_name);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,14 +20,18 @@ struct AliasEntry {
 //   TYPE=STANDARD
 //   PATH=/folder/
 //   DEFAULT DRIVER=PARADOX
-// A missing file is an empty configuration; anything unreadable is a TableError.
+// A missing file is an empty configuration; anything unreadable is a TableError. The file
+// may hold more than this class owns (comments, blank lines, other keys such as
+// LANGDRIVER=, in any alias): Save keeps every such line byte for byte, changes only the
+// lines of the values that changed, and writes nothing when nothing changed.
 class EngineConfig {
  public:
   // The per-user file: $ZNT_ENGINE_CONFIG when set, else $XDG_CONFIG_HOME/zNT/engine.cfg
   // (~/.config/zNT/engine.cfg), or %APPDATA%\zNT\engine.cfg on Windows.
   static std::filesystem::path DefaultPath();
   static EngineConfig Load(const std::filesystem::path& file);
-  // Writes the whole configuration, replacing the file in one step (folders created).
+  // Writes the configuration when it differs from the file as loaded, replacing the file in
+  // one step (folders created; a symbolic link and the file's mode are kept).
   void Save() const;
 
   const std::filesystem::path& File() const { return file_; }
@@ -34,13 +39,33 @@ class EngineConfig {
   // The alias whose name equals `name` after TrimSpaces and UpperCaseRus of both; or null.
   const AliasEntry* Find(const std::string& name) const;
   // Removes the alias of that name (compared as Find does); TableError when there is none.
+  // Its heading and KEY=value lines go at Save; comments stay.
   void Delete(const std::string& name);
   // Adds an alias; TableError when one of that name exists or a text holds a line break.
+  // An alias deleted before under that name is stored again in its old place, with the
+  // keys it had that this class does not own.
   void Add(AliasEntry entry);
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // An alias section of the file as read: line numbers into lines_ (kNone when absent)
+  // and the values found there.
+  struct Source {
+    std::size_t heading = 0;
+    std::vector<std::size_t> key_lines;  // every KEY=value line, owned or not
+    std::size_t type_line = kNone;
+    std::size_t path_line = kNone;
+    std::size_t driver_line = kNone;
+    AliasEntry values;  // the name as the heading spells it
+  };
+  std::string Rendered() const;
+
   std::filesystem::path file_;
   std::vector<AliasEntry> aliases_;
+  std::vector<std::size_t> alias_sources_;  // per alias: index into sources_, or kNone
+  std::vector<Source> sources_;             // the sections of the file, in order
+  std::vector<std::string> lines_;          // the file's lines, each with its ending
+  std::string loaded_bytes_;                // the file as read
 };
 
 // Configuration modes of a session: which configuration alias changes reach.

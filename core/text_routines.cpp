@@ -1,13 +1,10 @@
 #include "core/text_routines.h"
 
-#include "core/cp1251.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <optional>
 #include <utility>
 
 namespace znt {
@@ -147,13 +144,6 @@ void UpCaseRusChar(char& character) {
 
 void UpperCaseRus(Cp1251Text& text) {
   for (char& character : text.MutableBytes()) UpCaseRusChar(character);
-}
-
-std::string UpperCaseRusUtf8(const std::string& utf8) {
-  std::optional<Cp1251Text> cp1251 = TryCp1251FromUtf8(utf8);
-  if (!cp1251) return utf8;
-  UpperCaseRus(*cp1251);
-  return Utf8FromCp1251(*cp1251);
 }
 
 void PadText(Cp1251Text& text, char pad, std::int32_t width, bool at_end) {

@@ -15,8 +15,8 @@ void TrimRightSpaces(Cp1251Text& text);
 void TrimLeftSpaces(Cp1251Text& text);
 // Deletes blanks at both ends; blanks inside stay.
 void TrimSpaces(Cp1251Text& text);
-// The same on UTF-8 text (names and paths of the alias configuration): the blank is the
-// byte 32 in both encodings and never part of a longer UTF-8 character.
+// The same on the byte strings of the alias configuration (names and paths): the blank is
+// the byte 32 in every encoding here, and never part of a longer UTF-8 character.
 void TrimSpaces(std::string& utf8);
 // destination := source, then TrimSpaces(destination).
 void AssignTrimmed(const Cp1251Text& source, Cp1251Text& destination);
@@ -30,9 +30,6 @@ Cp1251Text FormatFixed(double value, std::int32_t decimals);
 void UpCaseRusChar(char& character);
 // UpCaseRusChar on every character of the text.
 void UpperCaseRus(Cp1251Text& text);
-// UpperCaseRus on a UTF-8 text (alias names) through its Windows-1251 form; a text that
-// Windows-1251 cannot spell is returned as it stands.
-std::string UpperCaseRusUtf8(const std::string& utf8);
 
 // Pads the text with `pad` up to `width` characters, at the end when `at_end`, else at the
 // front. Does nothing when width > 255 or the text is already as long as width.

@@ -1,6 +1,7 @@
 #include "export/result_export.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "core/atomic_file.h"
 #include "export/force_folders.h"
@@ -13,17 +14,27 @@ std::string ExportResults(const std::string& app_dir, TableCursor& table2, Drawi
                           const Cp1251Text& date_time_text, char decimal_separator,
                           std::vector<Cp1251Text>& list_buf) {
   const std::string export_folder = app_dir + "EXPORT" + kPathSeparator;
+  const std::filesystem::path report_file = std::filesystem::u8path(export_folder + "Result.txt");
+  const std::filesystem::path picture_file = std::filesystem::u8path(export_folder + "Result.bmp");
+  // A picture that no file can hold stops the export before anything is written.
+  picture.CheckCanSave(picture_file);
   // A folder that exists already counts as a failed creation; the files below tell.
   ForceFolders(export_folder);
 
   list_buf.clear();
   ResultReport(table2, date_time_text, decimal_separator, list_buf);
-  WriteLinesReplacing(std::filesystem::u8path(export_folder + "Result.txt"), list_buf);
+  // The report and its picture replace the old pair together, or neither does.
+  std::vector<std::unique_ptr<FileReplacement>> pair;
+  pair.push_back(std::make_unique<FileReplacement>(report_file));
+  pair.back()->Write(JoinLinesCrLf(list_buf));
 
   picture.SetFontColor(clSilver);
   picture.SetBrushColor(clWhite);
   picture.TextOut(0, 0, ReportCreditLine());
-  picture.SaveToFile(std::filesystem::u8path(export_folder + "Result.bmp"));
+  const std::string picture_bytes = picture.BmpFileBytes(picture_file);
+  pair.push_back(std::make_unique<FileReplacement>(picture_file));
+  pair.back()->Write(picture_bytes);
+  ReplaceFilesTogether(pair);
 
   return "Результат в папке : " + export_folder;
 }

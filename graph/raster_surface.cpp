@@ -1,5 +1,7 @@
 #include "graph/raster_surface.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -26,6 +28,8 @@ RasterSurface::RasterSurface() = default;
 void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   if (width <= 0 || height <= 0) {
     image_ = QImage();
+    requested_width_ = width;
+    requested_height_ = height;
     return;
   }
   if (width == image_.width() && height == image_.height()) return;
@@ -45,6 +49,8 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
     std::memcpy(resized.scanLine(y), image_.constScanLine(y), row_bytes);
   }
   image_ = std::move(resized);
+  requested_width_ = width;
+  requested_height_ = height;
 }
 
 void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -141,15 +147,33 @@ std::int32_t RasterSurface::TextHeight(const Cp1251Text& /*text*/) const {
 
 void RasterSurface::SaveToFile(const std::filesystem::path& path) const { SaveImage(path, "BMP"); }
 
-void RasterSurface::SaveImage(const std::filesystem::path& path, const char* format) const {
+void RasterSurface::CheckCanSave(const std::filesystem::path& path) const {
   if (image_.isNull()) {
-    throw std::runtime_error("Cannot save an empty picture (0 x 0 pixels) as " + path.u8string());
+    throw std::runtime_error("Cannot save an empty picture (" +
+                             SizeText(requested_width_, requested_height_) + " pixels) as " +
+                             path.u8string());
   }
-  ReplaceFile(path, [&](const std::filesystem::path& temporary) {
-    if (!image_.save(QString::fromStdString(temporary.u8string()), format)) {
-      throw std::runtime_error("Cannot create file " + path.u8string());
-    }
-  });
+}
+
+std::string RasterSurface::BmpFileBytes(const std::filesystem::path& path) const {
+  return ImageFileBytes(path, "BMP");
+}
+
+std::string RasterSurface::ImageFileBytes(const std::filesystem::path& path,
+                                          const char* format) const {
+  CheckCanSave(path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, format)) {
+    throw std::runtime_error("Cannot create file " + path.u8string() + ": " +
+                             buffer.errorString().toStdString());
+  }
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void RasterSurface::SaveImage(const std::filesystem::path& path, const char* format) const {
+  // Encoded in memory first, so that a failed write reports the system's reason.
+  WriteBytesReplacing(path, ImageFileBytes(path, format));
 }
 
 }  // namespace znt

@@ -37,11 +37,15 @@ class RasterSurface : public DrawingSurface {
   std::int32_t TextWidth(const Cp1251Text& text) const override;
   std::int32_t TextHeight(const Cp1251Text& text) const override;
   void SaveToFile(const std::filesystem::path& path) const override;
+  void CheckCanSave(const std::filesystem::path& path) const override;
+  std::string BmpFileBytes(const std::filesystem::path& path) const override;
 
   // Writes the picture in a format QImage knows ("BMP", "PNG"), replacing the file in one
-  // step. Throws std::runtime_error "Cannot create file <path>" on failure, and another
-  // naming the file when the picture is empty (no format holds 0 x 0 pixels).
+  // step. Throws std::runtime_error "Cannot create file <path>: <reason>" on failure, and
+  // CheckCanSave's error when the picture is empty (no format holds 0 pixels).
   void SaveImage(const std::filesystem::path& path, const char* format) const;
+  // The bytes of the picture in that format; errors as SaveImage.
+  std::string ImageFileBytes(const std::filesystem::path& path, const char* format) const;
 
   // The picture, for the window to show and for tests to read.
   const QImage& Image() const { return image_; }
@@ -56,6 +60,9 @@ class RasterSurface : public DrawingSurface {
   }
 
   QImage image_;
+  // The size last given to SetSize, which an empty picture does not keep.
+  std::int32_t requested_width_ = 0;
+  std::int32_t requested_height_ = 0;
   Color pen_ = clBlack;
   Color brush_ = clWhite;
   Color font_color_ = clBlack;

@@ -1,6 +1,10 @@
 // The settings reader: what counts as an integer of zNT.ini, and that the file is only read.
 #include "app/ini_reader.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <QtTest>
 #include <filesystem>
 #include <string>
@@ -77,10 +81,49 @@ class IniReaderTest : public QObject {
     QVERIFY(!std::filesystem::exists(file));
   }
 
-  void FolderInPlaceOfFileGivesDefault() {
+  // Only a regular file is a settings file; a FIFO would block a plain open for good.
+  void SomethingElseInPlaceOfTheFileGivesDefault_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("device") << "device";
+  }
+
+  void SomethingElseInPlaceOfTheFileGivesDefault() {
+    QFETCH(QString, kind);
     TempDir dir;
-    std::filesystem::create_directory(dir.Path() / "zNT.ini");
-    QCOMPARE(ReadIniInteger(dir.Path() / "zNT.ini", "GRAPH", "Width", 12), 12);
+    std::filesystem::path file = dir.Path() / "zNT.ini";
+    if (kind == "folder") {
+      std::filesystem::create_directory(file);
+    } else {
+#ifdef _WIN32
+      QSKIP("FIFOs and /dev/zero are POSIX");
+#else
+      if (kind == "fifo") {
+        QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+      } else {
+        file = "/dev/zero";  // endless: would give a settings text without end
+      }
+#endif
+    }
+    QCOMPARE(ReadIniInteger(file, "GRAPH", "Width", 12), 12);
+  }
+
+  // A huge file is read up to the limit only, and a line the limit cuts does not count.
+  void HugeFileIsReadUpToTheLimit() {
+    TempDir dir;
+    const auto file = dir.Path() / "zNT.ini";
+    std::string content = "[GRAPH]\nWidth=640\n";
+    const std::string cut = "Height=12345\n";
+    content += std::string(znt::kMaxSettingsFileBytes - content.size() - cut.size() + 3, ';');
+    content += '\n';
+    content += cut;  // "Height=12" fits the limit, the rest does not
+    content += "Later=1\n";
+    content += std::string(1 << 20, ';');
+    WriteFileBytes(file, content);
+    QCOMPARE(ReadIniInteger(file, "GRAPH", "Width", -7), 640);
+    QCOMPARE(ReadIniInteger(file, "GRAPH", "Height", -8), -8);
+    QCOMPARE(ReadIniInteger(file, "GRAPH", "Later", -9), -9);
   }
 };
 

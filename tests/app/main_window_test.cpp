@@ -470,6 +470,20 @@ class MainWindowTest : public QObject {
              form.Picture().Image().convertToFormat(QImage::Format_RGB32));
   }
 
+  void ExportOfAnEmptyPictureWritesNothingAndNamesItsSize() {
+    ProgramFolder folder(WorkedExample());
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=1566\nHeight=0\n");
+    TForm1 form(folder.AppDir());
+    StartUp(form);
+    BoxAnswerer answerer;
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    QTRY_COMPARE(answerer.Texts().size(), 1);
+    QCOMPARE(answerer.Texts()[0], "Cannot save an empty picture (1566 x 0 pixels) as " +
+                                      QString::fromStdString(folder.AppDir()) +
+                                      "EXPORT/Result.bmp");
+    QVERIFY(!std::filesystem::exists(folder.File("EXPORT")));
+  }
+
   void ErrorInAHandlerIsShownAndSurvived() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());

@@ -201,7 +201,7 @@ TEST_F(FlowCalculationTest, ClearingPassEmptiesResultsAndResetsBrak) {
   for (const MeasurementRecord& r : Stored()) {
     for (const Field field : kResultFields) EXPECT_TRUE(r.IsEmpty(field)) << InfoOf(field).name;
     EXPECT_EQ(Integer(r, Field::BRAK), 0);
-    EXPECT_EQ(std::get<std::string>(r[Field::PRIM]), Cp("примечание"));
+    EXPECT_EQ(std::get<Cp1251Text>(r[Field::PRIM]).Bytes(), Cp("примечание"));
     EXPECT_EQ(Integer(r, Field::METKA), 1);
   }
 

@@ -238,10 +238,10 @@ TEST_F(ZntcliTest, DumpWritesExactNumbersAndQuotesNotes) {
                             {Field::X, 0.1},
                             {Field::Y, -2.5},
                             {Field::METKA, std::int32_t{-1}},
-                            {Field::PRIM, CpText("скв. 12")}}),
+                            {Field::PRIM, testing::CpText("скв. 12")}}),
        testing::MakeRecord(
-           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, CpText("a,b \"c\"")}}),
-       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, "two\nlines"}})});
+           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, testing::CpText("a,b \"c\"")}}),
+       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, Cp1251Text::FromAscii("two\nlines")}})});
   const Outcome dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_EQ(dump.out,

@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include "export/file_size_limit.h"
+#endif
 #include "support/test_support.h"
 
 namespace znt {
@@ -16,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BytesOf;
 using testing::ReadFileBytes;
+using testing::TextsOf;
 using testing::TempDir;
 
 void WriteRaw(const fs::path& file, const std::string& bytes) {
@@ -28,6 +41,7 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -35,10 +49,9 @@ TEST(AtomicFileTest, WritesEveryLineWithCrLf) {
   TempDir dir;
   const fs::path file = dir.Path() / "!Res.txt";
   WriteRaw(file, "a much longer old content that must disappear entirely\r\n");
-  WriteLinesReplacing(file, {Cp1251Text::FromBytes("first"), Cp1251Text(),
-                             Cp1251Text::FromBytes("\xC0\xFF last")});
+  WriteLinesReplacing(file, TextsOf({"first", "", "\xC0\xFF last"}));
   EXPECT_EQ(ReadFileBytes(file), "first\r\n\r\n\xC0\xFF last\r\n");
-  WriteLinesReplacing(file, {});
+  WriteLinesReplacing(file, TextsOf({}));
   EXPECT_EQ(ReadFileBytes(file), "");
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"!Res.txt"});
 }
@@ -81,27 +94,233 @@ TEST(AtomicFileTest, FailingWriterLeavesTheOldFileWholeAndNoTemporary) {
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
 }
 
-TEST(AtomicFileTest, MissingFolderGivesCannotCreateFile) {
-  TempDir dir;
-  const fs::path target = dir.Path() / "no such folder" / "out.txt";
-  try {
-    WriteLinesReplacing(target, {Cp1251Text::FromAscii("x")});
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot create file " + target.u8string());
-  }
-  EXPECT_FALSE(fs::exists(target.parent_path()));
-}
-
 TEST(AtomicFileTest, FailedRenameRemovesTheTemporary) {
   TempDir dir;
   const fs::path target = dir.Path() / "taken";
   fs::create_directory(target);
   WriteRaw(target / "inside", "keep");  // a non-empty folder cannot be replaced by a file
-  EXPECT_THROW(WriteBytesReplacing(target, "data"), std::runtime_error);
+  try {
+    WriteBytesReplacing(target, "data");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot replace file " + target.u8string() +
+                                             ": Is a directory");
+  }
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken"});
   EXPECT_EQ(ReadFileBytes(target / "inside"), "keep");
 }
+
+#ifndef _WIN32
+// A file system mounted for one test; the suite runs as root, which a chmod cannot stop.
+class Mount {
+ public:
+  Mount(const fs::path& at, const char* type, const char* source, unsigned long flags,
+        const char* options)
+      : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount(source, at.c_str(), type, flags, options) == 0;
+    // A read-only bind mount takes a second step.
+    if (mounted_ && (flags & MS_BIND) && (flags & MS_RDONLY)) {
+      mounted_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                         nullptr) == 0;
+    }
+  }
+  ~Mount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// Every failure names the file the caller gave and keeps the system's reason.
+TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) {
+  TempDir dir;
+  const fs::path full = dir.Path() / "full";
+  const fs::path read_only = dir.Path() / "read-only";
+  Mount tiny(full, "tmpfs", "tmpfs", 0, "size=16k");
+  fs::create_directories(read_only);
+  WriteRaw(read_only / "Result.txt", "old");
+  Mount frozen(read_only, nullptr, read_only.c_str(), MS_BIND | MS_RDONLY, nullptr);
+  if (!tiny.ok() || !frozen.ok()) {
+    GTEST_SKIP() << "mounting a tmpfs and a read-only bind mount needs root in a system that "
+                    "allows it";
+  }
+  struct Case {
+    fs::path target;
+    std::size_t bytes;
+    std::string message;  // "Cannot <verb> file" and the reason, around the target's path
+  };
+  const std::vector<Case> cases = {
+      {dir.Path() / "no such folder" / "out.txt", 1, "create@: No such file or directory"},
+      {full / "!Res.txt", 64 * 1024, "write@: No space left on device"},
+      {read_only / "Result.txt", 1, "create@: Read-only file system"},
+      {dir.Path() / std::string(256, 'n'), 1, "replace@: File name too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.filename().string().substr(0, 20));
+    try {
+      WriteBytesReplacing(c.target, std::string(c.bytes, 'x'));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      std::string expected = "Cannot " + c.message;
+      expected.replace(expected.find('@'), 1, " file " + c.target.u8string());
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+  EXPECT_EQ(NamesIn(full), std::vector<std::string>{});
+  EXPECT_EQ(ReadFileBytes(read_only / "Result.txt"), "old");
+}
+
+TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) {
+  TempDir dir;
+  const fs::path target = dir.Path() / "!Res.txt";
+  WriteRaw(target, "old");
+  {
+    testing::FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.ok());
+    try {
+      WriteBytesReplacing(target, std::string(100, 'x'));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot write file " + target.u8string() +
+                                               ": File too large");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(target), "old");
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"!Res.txt"});
+}
+
+// The new file takes the old one's permission bits, and a link stays a link to the file
+// that now holds the new content.
+TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    std::vector<std::string> links;  // target -> links[0] -> ... -> the real file
+  };
+  const std::vector<Case> cases = {
+      {"private file", fs::perms(0600), {}},
+      {"read-only file", fs::perms(0444), {}},
+      {"file through a link", fs::perms(0640), {"data/real.cfg"}},
+      {"chain of links", fs::perms(0604), {"hop", "data/real.cfg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir.Path() / "data");
+    const fs::path real = dir.Path() / (c.links.empty() ? "engine.cfg" : c.links.back());
+    WriteRaw(real, "old");
+    fs::permissions(real, c.mode);
+    fs::path link = dir.Path() / "engine.cfg";
+    for (const std::string& next : c.links) {
+      // Relative, as a user makes them: resolved from the link's own folder.
+      fs::create_symlink(fs::relative(dir.Path() / next, link.parent_path()), link);
+      link = dir.Path() / next;
+    }
+    WriteBytesReplacing(dir.Path() / "engine.cfg", "new");
+    EXPECT_EQ(ReadFileBytes(real), "new");
+    EXPECT_EQ(fs::status(real).permissions(), c.mode);
+    EXPECT_EQ(fs::is_symlink(dir.Path() / "engine.cfg"), !c.links.empty());
+    EXPECT_EQ(NamesIn(dir.Path() / "data").size(), c.links.empty() ? 0u : 1u);
+  }
+}
+
+struct Flush {
+  fs::path file;
+  std::string target_then;  // what the target held when it was flushed
+};
+std::vector<Flush> flushes;
+fs::path observed_target;
+
+void RecordFlush(const fs::path& flushed) {
+  flushes.push_back({flushed, ReadFileBytes(observed_target)});
+}
+
+TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
+  TempDir dir;
+  observed_target = dir.Path() / "Result.txt";
+  WriteRaw(observed_target, "old");
+  flushes.clear();
+  SetFlushObserverForTesting(RecordFlush);
+  fs::path temporary;
+  ReplaceFile(observed_target, [&](const fs::path& file) {
+    temporary = file;
+    WriteRaw(file, "new");
+  });
+  SetFlushObserverForTesting(nullptr);
+  ASSERT_EQ(flushes.size(), 2u);
+  EXPECT_EQ(flushes[0].file, temporary);
+  EXPECT_EQ(flushes[0].target_then, "old");
+  EXPECT_EQ(flushes[1].file, dir.Path());
+  EXPECT_EQ(flushes[1].target_then, "new");
+}
+
+// A killed writer's temporaries go at the next write into that folder; a running
+// writer's, and anything that merely looks alike, stay.
+TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
+  TempDir dir;
+  const std::vector<std::string> left_by_killed = {".zNTab12", ".zNT0000"};
+  const std::vector<std::string> kept = {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x",
+                                         ".zNTlive", ".zNTlink", ".zNTdir0", "notes.txt"};
+  for (const std::string& name : left_by_killed) WriteRaw(dir.Path() / name, "half");
+  for (const char* name : {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x", ".zNTlive",
+                                  "notes.txt"}) {
+    WriteRaw(dir.Path() / name, "keep");
+  }
+  fs::create_symlink("notes.txt", dir.Path() / ".zNTlink");
+  fs::create_directory(dir.Path() / ".zNTdir0");
+  // A writer still at work holds its temporary's lock.
+  const int live = ::open((dir.Path() / ".zNTlive").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  WriteLinesReplacing(dir.Path() / "!Res.txt", TextsOf({"log"}));
+  ::close(live);
+
+  std::vector<std::string> expected = kept;
+  expected.push_back("!Res.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(dir.Path()), expected);
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "notes.txt"), "keep");
+}
+
+// A folder whose name leaves just room for the file's name takes the file: the temporary's
+// name is no longer than "!Res.txt".
+TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
+  TempDir dir;
+  const std::string name = "!Res.txt";
+  // The longest path the system takes: PATH_MAX bytes with the closing NUL.
+  const std::size_t longest = PATH_MAX - 1;
+  fs::path folder = dir.Path();
+  while (folder.string().size() + 1 + name.size() < longest) {
+    const std::size_t room = longest - folder.string().size() - 1 - name.size() - 1;
+    folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+  }
+  ASSERT_EQ((folder / name).string().size(), longest);
+  fs::create_directories(folder);
+  WriteLinesReplacing(folder / name, TextsOf({"first"}));
+  WriteLinesReplacing(folder / name, TextsOf({"second"}));
+  EXPECT_EQ(ReadFileBytes(folder / name), "second\r\n");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{name});
+}
+
+#else
+TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) { GTEST_SKIP() << "mounts a tmpfs and a read-only bind mount (Linux)"; }
+
+TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() << "needs RLIMIT_FSIZE (POSIX)"; }
+
+TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
+
+TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
+
+TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
+
+TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
+
+#endif  // _WIN32
 
 TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   struct Case {
@@ -131,10 +350,9 @@ TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
 TEST(ReadLinesTest, ReadsBackWhatWriteLinesWrote) {
   TempDir dir;
   const fs::path file = dir.Path() / "log.txt";
-  const std::vector<Cp1251Text> lines = {Cp1251Text::FromAscii("VPOT = 1.5"), Cp1251Text(),
-                                         Cp1251Text::FromAscii("  indented  ")};
-  WriteLinesReplacing(file, lines);
-  EXPECT_EQ(ReadLines(file), lines);
+  const std::vector<std::string> lines = {"VPOT = 1.5", "", "  indented  "};
+  WriteLinesReplacing(file, TextsOf(lines));
+  EXPECT_EQ(BytesOf(ReadLines(file)), lines);
 }
 
 TEST(ReadLinesTest, UnreadableFileNamesTheFile) {

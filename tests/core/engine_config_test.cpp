@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <chrono>
 #include <fstream>
 
 #include "core/table_cursor.h"
@@ -79,6 +84,105 @@ TEST(EngineSession, ChangesReachTheFileOnlyWhenSaved) {
   EXPECT_EQ(EngineSession("other", file).GetAliasNames(), std::vector<std::string>{"ZNT"});
   EXPECT_EQ(EngineConfig::Load(file).Find("ZNT")->path, "/second/");
 }
+
+// Registering the alias at each start, as the window does: delete and add it again.
+void RegisterAlias(const std::filesystem::path& file, const std::string& folder) {
+  EngineSession session("~~!!QM!!~~", file);
+  for (const std::string& name : session.GetAliasNames()) {
+    if (name == "ZNT" || name == "znt") session.DeleteAlias(name);
+  }
+  session.AddStandardAlias("ZNT", folder, "PARADOX");
+  session.SaveConfigFile();
+}
+
+// Lines the configuration does not own stay byte for byte; only changed values change.
+TEST(EngineConfig, KeepsWhatItDoesNotOwnAndChangesOnlyChangedValues) {
+  const std::string foreign =
+      "; written by hand\r\n"
+      "[OTHER]\r\n"
+      "TYPE=STANDARD\r\n"
+      "PATH=/other/\r\n"
+      "LANGDRIVER=ancyrr\r\n"
+      "\r\n"
+      "# the program's own\n"
+      "[ZNT]\n"
+      "TYPE=STANDARD\n"
+      "LANGDRIVER=ancyrr\n"
+      "PATH=/old/\n"
+      "DEFAULT DRIVER=PARADOX\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string folder;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"same folder", foreign, "/old/", foreign},
+      {"new folder", foreign, "/new/",
+       "; written by hand\r\n[OTHER]\r\nTYPE=STANDARD\r\nPATH=/other/\r\nLANGDRIVER=ancyrr\r\n"
+       "\r\n# the program's own\n[ZNT]\nTYPE=STANDARD\nLANGDRIVER=ancyrr\nPATH=/new/\n"
+       "DEFAULT DRIVER=PARADOX\n"},
+      {"alias missing, no final line break", "[OTHER]\nPATH=/other/", "/new/",
+       "[OTHER]\nPATH=/other/\n[ZNT]\nTYPE=STANDARD\nPATH=/new/\nDEFAULT DRIVER=PARADOX\n\n"},
+      {"a key missing, CR LF kept", "[znt]\r\nTYPE=STANDARD\r\nPATH=/new/\r\n", "/new/",
+       "[ZNT]\r\nTYPE=STANDARD\r\nPATH=/new/\r\nDEFAULT DRIVER=PARADOX\n"},
+      {"no file", "", "/new/", "[ZNT]\nTYPE=STANDARD\nPATH=/new/\nDEFAULT DRIVER=PARADOX\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir.Path() / "engine.cfg";
+    if (!c.before.empty()) testing::WriteFileBytes(file, c.before);
+    RegisterAlias(file, c.folder);
+    EXPECT_EQ(testing::ReadFileBytes(file), c.after);
+    EXPECT_EQ(EngineConfig::Load(file).Find("ZNT")->path, c.folder);
+  }
+}
+
+TEST(EngineConfig, DeletingAnAliasRemovesItsLinesAndKeepsComments) {
+  TempDir dir;
+  const auto file = dir.Path() / "engine.cfg";
+  testing::WriteFileBytes(file,
+                          "[A]\nPATH=/a/\n\n; about B\n[B]\nPATH=/b/\nLANGDRIVER=x\n; inside B\n"
+                          "\n[C]\nPATH=/c/\n");
+  EngineConfig config = EngineConfig::Load(file);
+  config.Delete("b");
+  config.Save();
+  EXPECT_EQ(testing::ReadFileBytes(file), "[A]\nPATH=/a/\n\n; about B\n; inside B\n\n[C]\nPATH=/c/\n");
+}
+
+#ifndef _WIN32
+// An unchanged configuration is not written at all: same file, same time, same link.
+TEST(EngineConfig, UnchangedConfigurationIsNotWrittenAndAChangedOneKeepsLinkAndMode) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "private");
+  const auto real = dir.Path() / "private" / "engine.cfg";
+  const auto link = dir.Path() / "engine.cfg";
+  testing::WriteFileBytes(real, "[ZNT]\nTYPE=STANDARD\nPATH=/old/\nDEFAULT DRIVER=PARADOX\n");
+  std::filesystem::permissions(real, std::filesystem::perms(0600));
+  std::filesystem::create_symlink("private/engine.cfg", link);
+  const auto old_time = std::filesystem::last_write_time(real) - std::chrono::hours(1);
+  std::filesystem::last_write_time(real, old_time);
+  struct stat before {};
+  ASSERT_EQ(::stat(real.c_str(), &before), 0);
+
+  RegisterAlias(link, "/old/");
+  struct stat unchanged {};
+  ASSERT_EQ(::stat(real.c_str(), &unchanged), 0);
+  EXPECT_EQ(unchanged.st_ino, before.st_ino);
+  EXPECT_EQ(std::filesystem::last_write_time(real), old_time);
+
+  RegisterAlias(link, "/new/");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(EngineConfig::Load(real).Find("ZNT")->path, "/new/");
+  EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0600));
+}
+
+#else
+TEST(EngineConfig, UnchangedConfigurationIsNotWrittenAndAChangedOneKeepsLinkAndMode) {
+  GTEST_SKIP() << "POSIX inodes and permission bits; links need a privilege on Windows";
+}
+#endif  // _WIN32
 
 TEST(TableInDatabase, OpensTheTableInTheAliasFolder) {
   TempDir dir;

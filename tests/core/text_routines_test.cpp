@@ -66,7 +66,7 @@ void PrintTo(const FixedCase& c, std::ostream* out) {
 class FormatFixedTest : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FormatFixedTest, GivesTheExactText) {
-  EXPECT_EQ(FormatFixed(GetParam().value, GetParam().decimals), GetParam().text);
+  EXPECT_EQ(FormatFixed(GetParam().value, GetParam().decimals).Bytes(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentedExamples, FormatFixedTest,
@@ -122,8 +122,8 @@ TEST(FormatFixedEdgeTest, JustBelowTwoToThe120StaysFixed) {
 }
 
 TEST(FormatFixedEdgeTest, NegativeDecimalsCountAsNone) {
-  EXPECT_EQ(FormatFixed(2.5, -1), "3");
-  EXPECT_EQ(FormatFixed(7.25, std::numeric_limits<std::int32_t>::min()), "7");
+  EXPECT_EQ(FormatFixed(2.5, -1).Bytes(), "3");
+  EXPECT_EQ(FormatFixed(7.25, std::numeric_limits<std::int32_t>::min()).Bytes(), "7");
 }
 
 TEST(UpCaseRusCharTest, MapsTheKnownLowerCaseLettersOnly) {
@@ -196,10 +196,6 @@ TEST(UpperCaseRusTest, UpCasesEveryCharacter) {
   Cp1251Text empty;
   UpperCaseRus(empty);
   EXPECT_EQ(empty, Cp1251Text());
-  // An alias name in UTF-8 is upper-cased through its Windows-1251 form; a name that
-  // Windows-1251 cannot spell stays as it is.
-  EXPECT_EQ(UpperCaseRusUtf8("алиас zнт"), "АЛИАС ZНТ");
-  EXPECT_EQ(UpperCaseRusUtf8("ä-alias"), "ä-alias");
 }
 
 TEST(PadTextTest, PadsAtTheChosenSideUpToWidth) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -29,8 +30,8 @@ std::filesystem::path ExportPicture(testing::TempDir& temp,
                                     const std::vector<MeasurementRecord>& records,
                                     RasterSurface& picture) {
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), records)));
-  std::vector<std::string> list_buf;
-  ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+  std::vector<Cp1251Text> list_buf;
+  ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
   return temp.Path() / "EXPORT" / "Result.bmp";
 }
 
@@ -101,8 +102,8 @@ TEST(ExportPicture, GraphOfAnEmptyTableGivesTheWhiteAreaAndTheStampAlone) {
   RasterSurface picture;
   GraphView view;
   DrawGraph(true, table2, picture, view, 200, 80, '.');
-  std::vector<std::string> list_buf;
-  ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+  std::vector<Cp1251Text> list_buf;
+  ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
 
   const QImage saved = ReadBmp(temp.Path() / "EXPORT" / "Result.bmp");
   ASSERT_EQ(saved.width(), 200);
@@ -136,28 +137,59 @@ TEST(ExportPicture, ExportingTwiceStampsTheSamePlace) {
   EXPECT_TRUE(ReadBmp(other.Path() / "EXPORT" / "Result.bmp") == once);
 }
 
-TEST(ExportPicture, FailedPictureWriteLeavesTheOldPictureWhole) {
+TEST(ExportPicture, FailedPictureWriteLeavesTheOldPairWhole) {
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
   const auto folder = temp.Path() / "EXPORT";
   std::filesystem::create_directory(folder);
+  WriteBytesReplacing(folder / "Result.txt", "old report");
   WriteBytesReplacing(folder / "Result.bmp", "old picture");
   RasterSurface picture;
   picture.SetSize(400, 300);  // about 360 000 bytes as a BMP; the report is a few thousand
   picture.SetBrushColor(clBlack);
   picture.FillRect(0, 0, 400, 300);
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
   {
     testing::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.ok());
-    EXPECT_THROW(ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf),
-                 std::runtime_error);
+    try {
+      ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write file " + temp.AppDir() + "EXPORT/Result.bmp: File too large");
+    }
   }
+  EXPECT_EQ(testing::ReadFileBytes(folder / "Result.txt"), "old report");
   EXPECT_EQ(testing::ReadFileBytes(folder / "Result.bmp"), "old picture");
   EXPECT_EQ(list_buf.size(), 61u);
-  EXPECT_EQ(ReadLines(folder / "Result.txt"), list_buf);  // written before the picture
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
   EXPECT_TRUE(IsStampPixel(picture.Image().pixel(0, 0)));  // stamped before the save failed
+}
+
+// A picture of no pixels stops the export before anything is made, naming its real size.
+TEST(ExportPicture, EmptyPictureStopsTheExportFirstWithItsSize) {
+  const std::vector<std::array<std::int32_t, 2>> sizes = {{1566, 0}, {0, 705}, {0, 0}, {-3, 40}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+    testing::TempDir temp;
+    TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
+    RasterSurface picture;
+    picture.SetSize(size[0], size[1]);
+    std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
+    try {
+      ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot save an empty picture (" +
+                                               std::to_string(size[0]) + " x " +
+                                               std::to_string(size[1]) + " pixels) as " +
+                                               temp.AppDir() + "EXPORT/Result.bmp");
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "EXPORT"));
+    EXPECT_EQ(list_buf, std::vector<Cp1251Text>{Cp1251Text::FromAscii("the last report")});
+    EXPECT_FALSE(table2.IsOpen());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +28,10 @@ using testing::BytesOf;
 using testing::Bytes1251;
 using testing::ReadFileBytes;
 
-const std::string kDate = "20.11.2002 10:15:00";
+const Cp1251Text kDate = Cp1251Text::FromAscii("20.11.2002 10:15:00");
 
-// A drawing surface that records what the export does to it. SaveToFile writes a small
-// file in one step, or fails like an unwritable picture file when told to.
+// A drawing surface that records what the export does to it. Its BMP bytes are a small
+// text, or it fails like a picture that cannot be encoded when told to.
 class RecordingSurface : public DrawingSurface {
  public:
   void SetSize(std::int32_t, std::int32_t) override { calls.push_back("size"); }
@@ -50,17 +51,23 @@ class RecordingSurface : public DrawingSurface {
   void Ellipse(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
     calls.push_back("ellipse");
   }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override {
-    calls.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + text);
+  void TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) override {
+    calls.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + text.Bytes());
   }
-  std::int32_t TextWidth(const std::string& text) const override {
+  std::int32_t TextWidth(const Cp1251Text& text) const override {
     return static_cast<std::int32_t>(text.size());
   }
-  std::int32_t TextHeight(const std::string&) const override { return 1; }
+  std::int32_t TextHeight(const Cp1251Text&) const override { return 1; }
   void SaveToFile(const std::filesystem::path& path) const override {
     calls.push_back("save " + path.u8string());
+  }
+  void CheckCanSave(const std::filesystem::path& path) const override {
+    calls.push_back("check " + path.u8string());
+  }
+  std::string BmpFileBytes(const std::filesystem::path& path) const override {
+    calls.push_back("bytes " + path.u8string());
     if (fail_save) throw std::runtime_error("Cannot create file " + path.u8string());
-    WriteBytesReplacing(path, "BM picture");
+    return "BM picture";
   }
 
   bool fail_save = false;
@@ -85,26 +92,38 @@ struct ProgramFolder {
   TableCursor table2;
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<Cp1251Text>& lines) {
   std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
+  for (const auto& line : lines) bytes += line.Bytes() + "\r\n";
   return bytes;
 }
 
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CheckCall(const std::string& picture_file) { return "check " + picture_file; }
+
 std::vector<std::string> StampCalls(const std::string& picture_file) {
-  return {"font C0C0C0", "brush FFFFFF", "text 0 0 " + ReportCreditLine(), "save " + picture_file};
+  return {CheckCall(picture_file), "font C0C0C0", "brush FFFFFF",
+          "text 0 0 " + ReportCreditLine().Bytes(), "bytes " + picture_file};
 }
 
 TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   ProgramFolder folder(testing::WorkedExample());
   RecordingSurface picture;
-  std::vector<std::string> list_buf = {"the last report"};
+  std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
 
   const std::string message =
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, ',', list_buf);
 
   EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + "EXPORT/");
-  std::vector<std::string> report;
+  std::vector<Cp1251Text> report;
   ResultReport(folder.table2, kDate, ',', report);
   EXPECT_EQ(list_buf, report);  // emptied first, then the whole report
   EXPECT_EQ(list_buf.size(), 61u);
@@ -116,29 +135,30 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
 
   // A second export replaces both files and stamps again; the folder stays.
   picture.calls.clear();
-  ExportResults(folder.AppDir(), folder.table2, picture, "later", ',', list_buf);
-  EXPECT_EQ(list_buf.front(), Cp("Дата расчета=later"));
+  ExportResults(folder.AppDir(), folder.table2, picture, Cp1251Text::FromAscii("later"), ',', list_buf);
+  EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=later"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
   EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Export()), {}), 2);
+  EXPECT_EQ(NamesIn(folder.Export()), (std::vector<std::string>{"Result.bmp", "Result.txt"}));
 }
 
 TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
   ProgramFolder folder({testing::Point(1, 10, 25)});
   std::ofstream(folder.Export(), std::ios::binary) << "not a folder";
   RecordingSurface picture;
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
 
   try {
     ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + folder.AppDir() + "EXPORT/Result.txt");
+              "Cannot create file " + folder.AppDir() + "EXPORT/Result.txt: Not a directory");
   }
   EXPECT_EQ(list_buf.size(), 56u);  // the report was built, Table2 closed
   EXPECT_FALSE(folder.table2.IsOpen());
-  EXPECT_TRUE(picture.calls.empty());  // neither stamped nor saved
+  // Neither stamped nor saved.
+  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(folder.AppDir() + "EXPORT/Result.bmp")});
   EXPECT_EQ(ReadFileBytes(folder.Export()), "not a folder");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.temp.Path()), {}), 2);
 }
@@ -147,42 +167,79 @@ TEST(ExportResults, TableThatCannotOpenEndsAfterTheHead) {
   testing::TempDir temp;  // no zNT.DBF in it
   TableCursor table2(TableAtPath(temp.Path() / "zNT.DBF"));
   RecordingSurface picture;
-  std::vector<std::string> list_buf = {"the last report"};
+  std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
   EXPECT_THROW(ExportResults(temp.AppDir(), table2, picture, kDate, '.', list_buf), TableError);
   EXPECT_EQ(list_buf.size(), 11u);
-  EXPECT_EQ(list_buf.front(), Cp("Дата расчета=") + kDate);
+  EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=") + kDate.Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "EXPORT"));
-  EXPECT_TRUE(picture.calls.empty());
+  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(temp.AppDir() + "EXPORT/Result.bmp")});
 }
 
-TEST(ExportResults, PictureThatCannotBeSavedComesAfterTheReportAndTheStamp) {
-  ProgramFolder folder({testing::Point(1, 10, 25)});
-  RecordingSurface picture;
-  picture.fail_save = true;
-  std::vector<std::string> list_buf;
-  EXPECT_THROW(ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf),
-               std::runtime_error);
-  EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Export() / "Result.bmp"));
+// Whatever stops the export after the report, the old report and picture stay as a pair.
+TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
+  struct Case {
+    const char* name;
+    bool picture_fails;      // the picture cannot be encoded
+    bool picture_is_folder;  // Result.bmp cannot be replaced after Result.txt was
+    std::string message;     // after the folder's path
+  };
+  const std::vector<Case> cases = {
+      {"picture fails", true, false, "Cannot create file @Result.bmp"},
+      {"picture cannot replace", false, true, "Cannot replace file @Result.bmp: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFolder folder({testing::Point(1, 10, 25)});
+    std::filesystem::create_directory(folder.Export());
+    WriteBytesReplacing(folder.Export() / "Result.txt", "old report");
+    if (c.picture_is_folder) {
+      std::filesystem::create_directories(folder.Export() / "Result.bmp" / "inside");
+    } else {
+      WriteBytesReplacing(folder.Export() / "Result.bmp", "old picture");
+    }
+    RecordingSurface picture;
+    picture.fail_save = c.picture_fails;
+    std::vector<Cp1251Text> list_buf;
+    const std::string export_folder = folder.AppDir() + "EXPORT/";
+    try {
+      ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      std::string expected = c.message;
+      expected.replace(expected.find('@'), 1, export_folder);
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+    EXPECT_EQ(picture.calls, StampCalls(export_folder + "Result.bmp"));
+    EXPECT_EQ(list_buf.size(), 56u);
+    EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), "old report");
+    if (!c.picture_is_folder) {
+      EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.bmp"), "old picture");
+    }
+    EXPECT_EQ(NamesIn(folder.Export()), (std::vector<std::string>{"Result.bmp", "Result.txt"}));
+  }
 }
 
-TEST(ExportResults, FailedWriteLeavesTheOldReportWhole) {
+TEST(ExportResults, FailedReportWriteGivesTheReasonAndLeavesTheOldReportWhole) {
   ProgramFolder folder(testing::WorkedExample());
   std::filesystem::create_directory(folder.Export());
   const std::string old_report = "old report\r\n";
   WriteBytesReplacing(folder.Export() / "Result.txt", old_report);
   RecordingSurface picture;
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
   {
     testing::FileSizeLimit limit(100);  // the report is longer
     ASSERT_TRUE(limit.ok());
-    EXPECT_THROW(ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf),
-                 std::runtime_error);
+    try {
+      ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write file " + folder.AppDir() + "EXPORT/Result.txt: File too large");
+    }
   }
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), old_report);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Export()), {}), 1);
-  EXPECT_TRUE(picture.calls.empty());
+  EXPECT_EQ(NamesIn(folder.Export()), std::vector<std::string>{"Result.txt"});
+  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(folder.AppDir() + "EXPORT/Result.bmp")});
 }
 
 }  // namespace

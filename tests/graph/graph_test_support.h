@@ -56,6 +56,8 @@ class RecordingSurface : public DrawingSurface {
   }
   std::int32_t TextHeight(const Cp1251Text& /*text*/) const override { return 13; }
   void SaveToFile(const std::filesystem::path& /*path*/) const override {}
+  void CheckCanSave(const std::filesystem::path& /*path*/) const override {}
+  std::string BmpFileBytes(const std::filesystem::path& /*path*/) const override { return {}; }
 
   const std::vector<SurfaceCall>& Calls() const { return calls_; }
   // The calls of one kind, in order.

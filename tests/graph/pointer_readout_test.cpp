@@ -47,7 +47,7 @@ TEST(PointerReadout, ShowsSpeedAndValueOnlyForTheScalesThatAreSet) {
        "V=-4294967320.0  Знач.=-6442450967.000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PointerReadout(c.x, c.y, c.view, c.h), Cp(c.expected)) << c.name;
+    EXPECT_EQ(PointerReadout(c.x, c.y, c.view, c.h).Bytes(), Cp(c.expected)) << c.name;
   }
 }
 

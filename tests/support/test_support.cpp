@@ -101,6 +101,13 @@ std::vector<std::string> BytesOf(const std::vector<Cp1251Text>& texts) {
   return bytes;
 }
 
+std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes) {
+  std::vector<Cp1251Text> texts;
+  texts.reserve(bytes.size());
+  for (const std::string& line : bytes) texts.push_back(Cp1251Text::FromBytes(line));
+  return texts;
+}
+
 }  // namespace znt::testing
 
 namespace znt {

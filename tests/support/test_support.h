@@ -52,6 +52,8 @@ Cp1251Text CpText(std::string_view utf8);
 inline Cp1251Text Bytes1251(std::string bytes) { return Cp1251Text::FromBytes(std::move(bytes)); }
 // The bytes of every text, for comparing lines with what a file holds.
 std::vector<std::string> BytesOf(const std::vector<Cp1251Text>& texts);
+// Texts of these bytes, for lines to be written.
+std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes);
 
 }  // namespace znt::testing
 
