@@ -6,6 +6,16 @@
 #include "core/text_routines.h"
 
 namespace znt {
+namespace {
+
+// An alias name upper-cased by the Russian rule; the engine keeps names as Windows-1251.
+std::string UpperCasedName(const std::string& name) {
+  Cp1251Text text = Cp1251Text::FromBytes(name);
+  UpperCaseRus(text);
+  return text.Bytes();
+}
+
+}  // namespace
 
 bool EnsureDatabaseAlias(bool replace, std::string alias_name, std::string folder,
                          std::string driver, const std::filesystem::path& engine_config) {
@@ -13,14 +23,14 @@ bool EnsureDatabaseAlias(bool replace, std::string alias_name, std::string folde
   TrimSpaces(folder);
   TrimSpaces(driver);
   if (alias_name.empty() || folder.empty() || driver.empty()) return false;
-  UpperCaseRus(alias_name);
+  alias_name = UpperCasedName(alias_name);
 
   EngineSession session(kAliasSessionName, engine_config);
   bool found = false;
   for (std::string entry : session.GetAliasNames()) {
     TrimSpaces(entry);
     if (entry.empty()) continue;
-    UpperCaseRus(entry);
+    entry = UpperCasedName(entry);
     if (entry != alias_name) continue;
     found = true;
     if (replace) {

@@ -14,7 +14,7 @@ namespace {
 std::string Title(Field field) { return "«" + std::string(InfoOf(field).title_utf8) + "»"; }
 
 std::string SeparatorText(char decimal_separator) {
-  return "«" + Utf8FromCp1251(std::string(1, decimal_separator)) + "»";
+  return "«" + Utf8FromCp1251(Cp1251Text::FromBytes(std::string(1, decimal_separator))) + "»";
 }
 
 double ParseReal(Field field, const QString& trimmed, char decimal_separator) {
@@ -50,9 +50,9 @@ std::int32_t ParseSmallInt(Field field, const QString& trimmed) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string ParseNote(Field field, const QString& text) {
+Cp1251Text ParseNote(Field field, const QString& text) {
   std::string bad_character;
-  std::optional<std::string> note = TryCp1251FromUtf8(text.toStdString(), &bad_character);
+  std::optional<Cp1251Text> note = TryCp1251FromUtf8(text.toStdString(), &bad_character);
   if (!note) {
     throw CellInputError("Символ «" + bad_character + "» в поле " + Title(field) +
                          " нельзя сохранить: таблица хранит только символы кодировки "
@@ -75,7 +75,7 @@ QString CellText(const FieldValue& value, char decimal_separator) {
   if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
     return QString::number(*integer);
   }
-  if (const std::string* text = std::get_if<std::string>(&value)) {
+  if (const Cp1251Text* text = std::get_if<Cp1251Text>(&value)) {
     return QString::fromStdString(Utf8FromCp1251(*text));
   }
   return {};

@@ -132,7 +132,7 @@ void DataSource::SetField(Field field, const FieldValue& value) {
     data_set_.WriteReal(field, *real);
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
     data_set_.WriteInteger(field, *integer);
-  } else if (const std::string* text = std::get_if<std::string>(&value)) {
+  } else if (const Cp1251Text* text = std::get_if<Cp1251Text>(&value)) {
     data_set_.WriteText(field, *text);
   } else {
     data_set_.Clear(field);

@@ -25,10 +25,11 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// Section and key names compared by the Russian rule; the file's bytes are Windows-1251.
 std::string UpperName(std::string_view name) {
-  std::string upper(TrimBlanks(name));
+  Cp1251Text upper = Cp1251Text::FromBytes(std::string(TrimBlanks(name)));
   UpperCaseRus(upper);
-  return upper;
+  return upper.Bytes();
 }
 
 int HexDigit(char c) {

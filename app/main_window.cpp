@@ -33,12 +33,12 @@
 namespace znt {
 namespace {
 
-QString FromCp1251(const std::string& text) { return QString::fromStdString(Utf8FromCp1251(text)); }
+QString FromCp1251(const Cp1251Text& text) { return QString::fromStdString(Utf8FromCp1251(text)); }
 
 // The text of a spin edit as IsNumericText reads it; the edit takes only digits, signs and
 // the decimal separator, all of which Windows-1251 holds.
-std::string SpinEditText(const SpinEdit& edit) {
-  return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(std::string());
+Cp1251Text SpinEditText(const SpinEdit& edit) {
+  return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(Cp1251Text());
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void TForm1::ShowPicture() {
 
 void TForm1::ShowReportLines() {
   ListBuf->clear();
-  for (const std::string& line : list_buf_lines_) ListBuf->addItem(FromCp1251(line));
+  for (const Cp1251Text& line : list_buf_lines_) ListBuf->addItem(FromCp1251(line));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -66,7 +66,7 @@ class TForm1 : public QWidget {
   // export.
   const RasterSurface& Picture() const { return picture_; }
   int GraphDrawCount() const { return graph_draw_count_; }
-  const std::vector<std::string>& ReportLines() const { return list_buf_lines_; }
+  const std::vector<Cp1251Text>& ReportLines() const { return list_buf_lines_; }
 
   // The window's fields.
   std::string AppDir;         // the program folder with its trailing separator
@@ -134,7 +134,7 @@ class TForm1 : public QWidget {
   RasterSurface picture_;
   int graph_draw_count_ = 0;
   bool shown_ = false;
-  std::vector<std::string> list_buf_lines_;
+  std::vector<Cp1251Text> list_buf_lines_;
 };
 
 }  // namespace znt

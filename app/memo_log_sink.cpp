@@ -11,15 +11,15 @@
 
 namespace znt {
 
-std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
+std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo) {
   const QString text = memo.toPlainText();
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   if (text.isEmpty()) return lines;
   const QStringList memo_lines = text.split(QLatin1Char('\n'));
   lines.reserve(static_cast<std::size_t>(memo_lines.size()));
   for (qsizetype i = 0; i < memo_lines.size(); ++i) {
     std::string bad_character;
-    std::optional<std::string> line =
+    std::optional<Cp1251Text> line =
         TryCp1251FromUtf8(memo_lines[i].toStdString(), &bad_character);
     if (!line) {
       throw std::runtime_error("Строка " + std::to_string(i + 1) +
@@ -32,13 +32,11 @@ std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
   return lines;
 }
 
-void SetMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& cp1251_lines) {
-  QStringList lines;
-  lines.reserve(static_cast<qsizetype>(cp1251_lines.size()));
-  for (const std::string& line : cp1251_lines) {
-    lines.push_back(QString::fromStdString(Utf8FromCp1251(line)));
-  }
-  memo.setPlainText(lines.join(QLatin1Char('\n')));
+void SetMemoLines(QPlainTextEdit& memo, const std::vector<Cp1251Text>& lines) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(lines.size()));
+  for (const Cp1251Text& line : lines) texts.push_back(QString::fromStdString(Utf8FromCp1251(line)));
+  memo.setPlainText(texts.join(QLatin1Char('\n')));
 }
 
 void MemoLogSink::Clear() {
@@ -46,13 +44,13 @@ void MemoLogSink::Clear() {
   lines_added_ = 0;
 }
 
-void MemoLogSink::AddLine(const std::string& cp1251_line) {
+void MemoLogSink::AddLine(const Cp1251Text& line) {
   // An empty document has one empty block: the first line goes into it, every later one
   // into a block of its own, so that empty lines at the start are kept too.
   QTextCursor cursor(memo_.document());
   cursor.movePosition(QTextCursor::End);
   if (lines_added_ > 0 || !memo_.document()->isEmpty()) cursor.insertBlock();
-  cursor.insertText(QString::fromStdString(Utf8FromCp1251(cp1251_line)));
+  cursor.insertText(QString::fromStdString(Utf8FromCp1251(line)));
   ++lines_added_;
 }
 

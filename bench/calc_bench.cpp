@@ -88,7 +88,7 @@ void BM_FlowCalculationOnTable(benchmark::State& state) {
   for (auto _ : state) {
     TableCursor table2(TableAtPath(table.file));
     VectorLogSink log;
-    RunFlowCalculation(table2, log, "bench", table.dir.Path() / "!Res.txt");
+    RunFlowCalculation(table2, log, Cp1251Text::FromAscii("bench"), table.dir.Path() / "!Res.txt");
     benchmark::DoNotOptimize(log);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -205,7 +205,7 @@ void ClearResults(TableCursor& table2) {
 
 }  // namespace
 
-void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const std::string& date_time_text,
+void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text& date_time_text,
                         const std::filesystem::path& log_file,
                         const std::function<void()>& refresh_grid) {
   log.Clear();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 class TableCursor;
@@ -16,20 +18,20 @@ class CalcLogSink {
  public:
   virtual ~CalcLogSink() = default;
   virtual void Clear() = 0;
-  virtual void AddLine(const std::string& cp1251_line) = 0;
+  virtual void AddLine(const Cp1251Text& line) = 0;
   // The lines as they now stand, to be saved as the log file.
-  virtual std::vector<std::string> Lines() const = 0;
+  virtual std::vector<Cp1251Text> Lines() const = 0;
 };
 
 // A log sink that keeps the lines in memory.
 class VectorLogSink : public CalcLogSink {
  public:
   void Clear() override { lines_.clear(); }
-  void AddLine(const std::string& cp1251_line) override { lines_.push_back(cp1251_line); }
-  std::vector<std::string> Lines() const override { return lines_; }
+  void AddLine(const Cp1251Text& line) override { lines_.push_back(line); }
+  std::vector<Cp1251Text> Lines() const override { return lines_; }
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<Cp1251Text> lines_;
 };
 
 // The calculation stopped on a floating-point fault (all points at one speed, overflow).
@@ -44,11 +46,11 @@ double GammaCriterion(std::int32_t n);
 
 // The flow-velocity calculation on the commands' cursor `table2` (closed on entry): the
 // clearing pass, the two fitting stages with rejection, the results written into every
-// record, and the log in `log` (`date_time_text` is the Windows-1251 text of "now" in the
-// user's locale). At the end Table2 is closed, `refresh_grid` runs (if given) and the log's
+// record, and the log in `log` (`date_time_text` is the text of "now" in the user's
+// locale). At the end Table2 is closed, `refresh_grid` runs (if given) and the log's
 // lines are saved as `log_file`. On a CalculationError or a table error what was stored
 // stays stored, the log keeps its lines and the log file is not written.
-void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const std::string& date_time_text,
+void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text& date_time_text,
                         const std::filesystem::path& log_file,
                         const std::function<void()>& refresh_grid = {});
 

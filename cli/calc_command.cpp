@@ -16,7 +16,7 @@ namespace znt::cli {
 namespace {
 
 void PrintLog(const CalcLogSink& log, std::ostream& out) {
-  for (const std::string& line : log.Lines()) out << Utf8FromCp1251(line) << '\n';
+  for (const Cp1251Text& line : log.Lines()) out << Utf8FromCp1251(line) << '\n';
 }
 
 int RunCalc(const std::vector<std::string>& args, std::ostream& out) {

@@ -41,7 +41,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out) {
   const char decimal_separator = SystemDecimalSeparator();
   DrawGraph(true, table2, picture, view, size.width, size.height, decimal_separator);
 
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
   const std::string message = ExportResults((folder / "").u8string(), table2, picture,
                                             SystemDateTimeText(), decimal_separator, list_buf);
   out << message << '\n';

@@ -283,16 +283,16 @@ void WriteBytesReplacing(const fs::path& target, std::string_view bytes) {
   replacement.Commit();
 }
 
-std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+std::string JoinLinesCrLf(const std::vector<Cp1251Text>& lines) {
   std::string bytes;
-  for (const std::string& line : lines) {
-    bytes += line;
+  for (const Cp1251Text& line : lines) {
+    bytes += line.Bytes();
     bytes += "\r\n";
   }
   return bytes;
 }
 
-void WriteLinesReplacing(const fs::path& target, const std::vector<std::string>& lines) {
+void WriteLinesReplacing(const fs::path& target, const std::vector<Cp1251Text>& lines) {
   WriteBytesReplacing(target, JoinLinesCrLf(lines));
 }
 
@@ -335,7 +335,7 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
   drop_backups();
 }
 
-std::vector<std::string> ReadLines(const fs::path& file) {
+std::vector<Cp1251Text> ReadLines(const fs::path& file) {
   std::error_code ignored;
   std::ifstream in;
   // A folder opens like a file on some systems and then reads as empty.
@@ -348,7 +348,7 @@ std::vector<std::string> ReadLines(const fs::path& file) {
   }
   if (in.bad()) throw std::runtime_error("Cannot read file " + Utf8(file));
 
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
@@ -356,7 +356,7 @@ std::vector<std::string> ReadLines(const fs::path& file) {
     if (!has_ending) end = content.size();
     std::size_t line_end = end;
     if (has_ending && line_end > start && content[line_end - 1] == '\r') --line_end;
-    lines.push_back(content.substr(start, line_end - start));
+    lines.push_back(Cp1251Text::FromBytes(content.substr(start, line_end - start)));
     start = has_ending ? end + 1 : end;
   }
   return lines;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // A new content for `target`, written into a temporary file beside it and put in its place
@@ -67,11 +69,11 @@ void ReplaceFile(const std::filesystem::path& target,
 void WriteBytesReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 // The bytes of every line followed by CR LF (the last one too).
-std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+std::string JoinLinesCrLf(const std::vector<Cp1251Text>& lines);
 
 // Writes every line followed by CR LF (the last one too), replacing `target` in one step.
 void WriteLinesReplacing(const std::filesystem::path& target,
-                         const std::vector<std::string>& lines);
+                         const std::vector<Cp1251Text>& lines);
 
 // Puts several new files in place together, for files that belong together (a report and
 // its picture): when any of them fails, none of the old files changes. All entries are
@@ -83,7 +85,7 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);
 
 // The lines of a text file, split at LF with a CR before it dropped; a last line without
 // an ending counts. Throws std::runtime_error naming the file when it cannot be read.
-std::vector<std::string> ReadLines(const std::filesystem::path& file);
+std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file);
 
 // Called with each file and folder that a replacement flushes to the disk, in order; for
 // tests that check the flushes happen. Null (the default) observes nothing.

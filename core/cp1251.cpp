@@ -110,7 +110,7 @@ Decoded DecodeOne(std::string_view utf8, std::size_t pos) {
 
 }  // namespace
 
-std::optional<std::string> TryCp1251FromUtf8(std::string_view utf8, std::string* bad_character) {
+std::optional<Cp1251Text> TryCp1251FromUtf8(std::string_view utf8, std::string* bad_character) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
@@ -129,10 +129,10 @@ std::optional<std::string> TryCp1251FromUtf8(std::string_view utf8, std::string*
     out += static_cast<char>(static_cast<unsigned char>(byte));
     pos += decoded.length;
   }
-  return out;
+  return Cp1251Text::FromBytes(std::move(out));
 }
 
-std::string Cp1251FromUtf8(std::string_view utf8) {
+Cp1251Text Cp1251FromUtf8(std::string_view utf8) {
   std::string bad;
   auto converted = TryCp1251FromUtf8(utf8, &bad);
   if (!converted) {
@@ -151,10 +151,10 @@ std::string Cp1251FromUtf8(std::string_view utf8) {
   return *std::move(converted);
 }
 
-std::string Utf8FromCp1251(std::string_view cp1251) {
+std::string Utf8FromCp1251(const Cp1251Text& cp1251) {
   std::string out;
   out.reserve(cp1251.size() * 2);
-  for (const char c : cp1251) {
+  for (const char c : cp1251.Bytes()) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
       out += c;
@@ -164,6 +164,19 @@ std::string Utf8FromCp1251(std::string_view cp1251) {
     AppendUtf8(code_point == kUnassigned ? kReplacement : code_point, out);
   }
   return out;
+}
+
+}  // namespace znt
+
+namespace znt {
+
+Cp1251Text Cp1251Text::FromAscii(std::string_view ascii) {
+  for (const char c : ascii) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      throw std::invalid_argument("Text \"" + std::string(ascii) + "\" is not ASCII");
+    }
+  }
+  return Cp1251Text(std::string(ascii));
 }
 
 }  // namespace znt

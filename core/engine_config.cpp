@@ -18,10 +18,15 @@ constexpr char kTypeKey[] = "TYPE";
 constexpr char kPathKey[] = "PATH";
 constexpr char kDriverKey[] = "DEFAULT DRIVER";
 
-std::string Normalized(std::string name) {
-  TrimSpaces(name);
-  UpperCaseRus(name);
-  return name;
+// The Windows-1251 bytes of an alias name, which the file holds as they are.
+Cp1251Text NameText(const std::string& name) { return Cp1251Text::FromBytes(name); }
+
+// An alias name as compared: trimmed and upper-cased by the Russian rule.
+std::string Normalized(const std::string& name) {
+  Cp1251Text text = NameText(name);
+  TrimSpaces(text);
+  UpperCaseRus(text);
+  return text.Bytes();
 }
 
 bool HasLineBreak(const std::string& text) {
@@ -120,7 +125,7 @@ EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
     }
     const auto equals = line.find('=');
     if (equals == std::string::npos || config.sources_.empty()) {
-      const std::string where = std::to_string(number + 1) + ": \"" + Utf8FromCp1251(line) + "\"";
+      const std::string where = std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
       throw TableError("Engine configuration " + name + ", line " + where +
                            " is neither an alias heading nor a KEY=value line",
                        "Конфигурация ядра " + name + ", строка " + where +
@@ -232,7 +237,7 @@ void EngineConfig::Delete(const std::string& name) {
     return Normalized(alias.name) == wanted;
   });
   if (at == aliases_.end()) {
-    const std::string shown = Utf8FromCp1251(name);
+    const std::string shown = Utf8FromCp1251(NameText(name));
     throw TableError("Alias " + shown + " does not exist", "Псевдоним " + shown + " не существует");
   }
   const auto index = at - aliases_.begin();
@@ -241,7 +246,7 @@ void EngineConfig::Delete(const std::string& name) {
 }
 
 void EngineConfig::Add(AliasEntry entry) {
-  const std::string shown = Utf8FromCp1251(entry.name);
+  const std::string shown = Utf8FromCp1251(NameText(entry.name));
   if (Find(entry.name)) {
     throw TableError("Alias " + shown + " already exists", "Псевдоним " + shown + " уже существует");
   }
@@ -300,7 +305,7 @@ std::filesystem::path ResolveTableInDatabase(const std::string& database_name,
                                              const std::filesystem::path& engine_config) {
   const EngineConfig config = EngineConfig::Load(engine_config);
   const AliasEntry* alias = config.Find(database_name);
-  const std::string shown = Utf8FromCp1251(database_name);
+  const std::string shown = Utf8FromCp1251(NameText(database_name));
   const std::string where = engine_config.u8string();
   if (!alias) {
     throw TableError("Unknown database alias " + shown + " (engine configuration " + where + ")",

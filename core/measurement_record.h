@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // The fifteen fields of a measurement point, in the order of the grid's columns.
@@ -47,7 +49,7 @@ inline constexpr int IndexOf(Field field) { return static_cast<int>(field); }
 // One field's value: empty (null), a real, a small integer or a Windows-1251 text.
 // A small integer is held as int32 so that an out-of-range value typed or written can be
 // refused with a clear error when the record is posted.
-using FieldValue = std::variant<std::monostate, double, std::int32_t, std::string>;
+using FieldValue = std::variant<std::monostate, double, std::int32_t, Cp1251Text>;
 
 // A measurement point: fifteen values, each possibly empty.
 struct MeasurementRecord {

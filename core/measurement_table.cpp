@@ -139,14 +139,14 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
       break;
     }
     case FieldKind::kText: {
-      const std::string* note = std::get_if<std::string>(&value);
+      const Cp1251Text* note = std::get_if<Cp1251Text>(&value);
       if (!note) throw TableError(where() + " holds text only");
       const std::size_t limit = std::min<std::size_t>(width, kNoteLength);
       if (note->size() > limit) {
         throw TableError(where() + ": the text has " + std::to_string(note->size()) +
                          " characters, at most " + std::to_string(limit) + " fit");
       }
-      return *note + std::string(width - note->size(), ' ');
+      return note->Bytes() + std::string(width - note->size(), ' ');
     }
   }
   if (text.size() > width) {
@@ -264,7 +264,7 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
     std::string_view text = raw;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
     if (text.empty()) return std::monostate{};
-    return std::string(text);
+    return Cp1251Text::FromBytes(std::string(text));
   }
   const std::string_view text = Trimmed(raw);
   if (text.empty()) return std::monostate{};

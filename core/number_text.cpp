@@ -35,9 +35,8 @@ RoundedDigits RoundTo15(double magnitude) {
   return rounded;
 }
 
-}  // namespace
-
-std::string FormatGeneral15(double value, char decimal_separator) {
+// FormatGeneral15's text; the separator is a Windows-1251 byte.
+std::string GeneralText(double value, char decimal_separator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0.0) return "0";  // negative zero too
@@ -64,6 +63,12 @@ std::string FormatGeneral15(double value, char decimal_separator) {
     text += "E" + std::to_string(exponent);
   }
   return text;
+}
+
+}  // namespace
+
+Cp1251Text FormatGeneral15(double value, char decimal_separator) {
+  return Cp1251Text::FromBytes(GeneralText(value, decimal_separator));
 }
 
 std::string ShortestRealText(double value, std::size_t max_width) {

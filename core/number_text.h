@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // The user's number conventions, gathered at the window's edge and passed down.
@@ -14,7 +16,7 @@ struct FormatSettings {
 // The text form of a real field ("Read as text"): rounded to 15 significant digits, no
 // trailing zeros, fixed notation for 1e-4 <= |v| < 1e15, otherwise d[.ddd]E[-]x
 // (1E-5, 1,5E-5, 1E15); zero gives "0".
-std::string FormatGeneral15(double value, char decimal_separator);
+Cp1251Text FormatGeneral15(double value, char decimal_separator);
 
 // Shortest text that reads back to the same double, with a full stop: plain decimal
 // notation when that is at most `max_width` characters long, otherwise the shortest

@@ -219,15 +219,15 @@ std::int32_t TableCursor::ReadInteger(Field field) const {
   return integer ? *integer : 0;
 }
 
-std::string TableCursor::ReadText(Field field, char decimal_separator) const {
+Cp1251Text TableCursor::ReadText(Field field, char decimal_separator) const {
   const FieldValue& value = Value(field);
   if (const double* real = std::get_if<double>(&value)) {
     return FormatGeneral15(*real, decimal_separator);
   }
   if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
-    return std::to_string(*integer);
+    return Cp1251Text::FromAscii(std::to_string(*integer));
   }
-  if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+  if (const Cp1251Text* text = std::get_if<Cp1251Text>(&value)) return *text;
   return {};
 }
 
@@ -259,10 +259,10 @@ void TableCursor::WriteInteger(Field field, std::int32_t value) {
   MarkWritten(field);
 }
 
-void TableCursor::WriteText(Field field, std::string cp1251) {
+void TableCursor::WriteText(Field field, Cp1251Text text) {
   RequireKind(field, FieldKind::kText, "given a text");
   RequireEditing(field);
-  current_[field] = std::move(cp1251);
+  current_[field] = std::move(text);
   MarkWritten(field);
 }
 

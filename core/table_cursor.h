@@ -78,13 +78,13 @@ class TableCursor {
   // or as the empty text. Throw TableError on a closed cursor or an empty table.
   double ReadReal(Field field) const;
   std::int32_t ReadInteger(Field field) const;
-  std::string ReadText(Field field, char decimal_separator) const;  // Windows-1251
+  Cp1251Text ReadText(Field field, char decimal_separator) const;
   bool IsEmpty(Field field) const;
   const FieldValue& Value(Field field) const;
   // Writes need an edit state (Edit, Insert or Append first), else TableError.
   void WriteReal(Field field, double value);
   void WriteInteger(Field field, std::int32_t value);
-  void WriteText(Field field, std::string cp1251);
+  void WriteText(Field field, Cp1251Text text);
   void Clear(Field field);
   // True when a field was written since Edit/Insert.
   bool IsModified() const { return modified_.any(); }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace znt {
 namespace {
@@ -82,26 +83,34 @@ std::string ExponentForm(double magnitude) {
 
 }  // namespace
 
-void TrimRightSpaces(std::string& text) {
-  const std::size_t last = text.find_last_not_of(kBlank);
-  text.erase(last == std::string::npos ? 0 : last + 1);
+void TrimSpaces(std::string& utf8) {
+  const std::size_t last = utf8.find_last_not_of(kBlank);
+  utf8.erase(last == std::string::npos ? 0 : last + 1);
+  utf8.erase(0, std::min(utf8.find_first_not_of(kBlank), utf8.size()));
 }
 
-void TrimLeftSpaces(std::string& text) {
-  text.erase(0, std::min(text.find_first_not_of(kBlank), text.size()));
+void TrimRightSpaces(Cp1251Text& text) {
+  std::string& bytes = text.MutableBytes();
+  const std::size_t last = bytes.find_last_not_of(kBlank);
+  bytes.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-void TrimSpaces(std::string& text) {
+void TrimLeftSpaces(Cp1251Text& text) {
+  std::string& bytes = text.MutableBytes();
+  bytes.erase(0, std::min(bytes.find_first_not_of(kBlank), bytes.size()));
+}
+
+void TrimSpaces(Cp1251Text& text) {
   TrimRightSpaces(text);
   TrimLeftSpaces(text);
 }
 
-void AssignTrimmed(const std::string& source, std::string& destination) {
+void AssignTrimmed(const Cp1251Text& source, Cp1251Text& destination) {
   destination = source;
   TrimSpaces(destination);
 }
 
-std::string FormatFixed(double value, std::int32_t decimals) {
+Cp1251Text FormatFixed(double value, std::int32_t decimals) {
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   std::string text = negative ? "-" : "";
@@ -119,7 +128,7 @@ std::string FormatFixed(double value, std::int32_t decimals) {
   // never shows and a longer text is kept whole.
   if (text.size() < kFixedFieldWidth) text.insert(0, kFixedFieldWidth - text.size(), kBlank);
   TrimSpaces(text);
-  return text;
+  return Cp1251Text::FromBytes(std::move(text));
 }
 
 void UpCaseRusChar(char& character) {
@@ -133,30 +142,30 @@ void UpCaseRusChar(char& character) {
   character = static_cast<char>(upper);
 }
 
-void UpperCaseRus(std::string& text) {
-  for (char& character : text) UpCaseRusChar(character);
+void UpperCaseRus(Cp1251Text& text) {
+  for (char& character : text.MutableBytes()) UpCaseRusChar(character);
 }
 
-void PadText(std::string& text, char pad, std::int32_t width, bool at_end) {
+void PadText(Cp1251Text& text, char pad, std::int32_t width, bool at_end) {
   if (width > kMaxPadWidth) return;
   const auto length = static_cast<std::int64_t>(text.size());
   if (length >= width) return;
   const auto count = static_cast<std::size_t>(width - length);
   if (at_end) {
-    text.append(count, pad);
+    text.MutableBytes().append(count, pad);
   } else {
-    text.insert(0, count, pad);
+    text.MutableBytes().insert(0, count, pad);
   }
 }
 
-void AlignText(std::string& text, std::int32_t width, std::uint8_t mode) {
+void AlignText(Cp1251Text& text, std::int32_t width, std::uint8_t mode) {
   if (width > kMaxPadWidth) return;
   if (mode == kAlignLeft) {
     PadText(text, kBlank, width, true);
   } else if (mode == kAlignCentre) {
     const auto length = static_cast<std::int64_t>(text.size());
     if (length < width) {
-      text.insert(0, static_cast<std::size_t>((width - length) / 2), kBlank);
+      text.MutableBytes().insert(0, static_cast<std::size_t>((width - length) / 2), kBlank);
       PadText(text, kBlank, width, true);
     }
   } else {
@@ -164,14 +173,14 @@ void AlignText(std::string& text, std::int32_t width, std::uint8_t mode) {
   }
 }
 
-void AssignAligned(const std::string& source, std::int32_t width, std::uint8_t mode,
-                   std::string& destination) {
+void AssignAligned(const Cp1251Text& source, std::int32_t width, std::uint8_t mode,
+                   Cp1251Text& destination) {
   destination = source;
   AlignText(destination, width, mode);
 }
 
-bool IsNumericText(const std::string& text) {
-  std::string numeral = text;
+bool IsNumericText(const Cp1251Text& text) {
+  std::string numeral = text.Bytes();
   TrimSpaces(numeral);
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   const auto is_sign = [](char c) { return c == '+' || c == '-'; };

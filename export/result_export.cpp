@@ -11,8 +11,8 @@
 namespace znt {
 
 std::string ExportResults(const std::string& app_dir, TableCursor& table2, DrawingSurface& picture,
-                          const std::string& date_time_text, char decimal_separator,
-                          std::vector<std::string>& list_buf) {
+                          const Cp1251Text& date_time_text, char decimal_separator,
+                          std::vector<Cp1251Text>& list_buf) {
   const std::string export_folder = app_dir + "EXPORT" + kPathSeparator;
   const std::filesystem::path report_file = std::filesystem::u8path(export_folder + "Result.txt");
   const std::filesystem::path picture_file = std::filesystem::u8path(export_folder + "Result.bmp");

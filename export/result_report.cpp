@@ -16,43 +16,43 @@ constexpr std::size_t kRuleLength = 66;
 
 // The fixed texts of the report, converted to Windows-1251 once.
 struct ReportTexts {
-  std::string date_label = Cp1251FromUtf8("Дата расчета=");
-  std::array<std::string, 9> head = {
-      std::string(),
+  Cp1251Text date_label = Cp1251FromUtf8("Дата расчета=");
+  std::array<Cp1251Text, 9> head = {
+      Cp1251Text(),
       Cp1251FromUtf8("                     Г Е О Ф И З И К А"),
-      std::string(),
+      Cp1251Text(),
       Cp1251FromUtf8("          РАСЧЕТ СКОРОСТИ ПОТОКА ФЛЮИДА В СКВАЖИНЕ"),
       Cp1251FromUtf8("            по данным механической расходометрии"),
-      std::string(),
+      Cp1251Text(),
       Cp1251FromUtf8("Аппроксимация функцией вида : "),
       Cp1251FromUtf8("    Знач.Расч. = A * Vприб + B"),
-      std::string(),
+      Cp1251Text(),
   };  // lines 2 to 10; line 11 is empty too
-  std::string column_titles =
+  Cp1251Text column_titles =
       Cp1251FromUtf8(" N | Скор. |____Значение____|  Коэф. |  Коэф. | Это| Учесть |Прим.");
-  std::string column_units =
+  Cp1251Text column_units =
       Cp1251FromUtf8("п/п|прибора| измер.|расчетн.|анорм(1)|анорм(2)|брак|при расч|");
-  std::string records_label = Cp1251FromUtf8("1. Всего замеров    = ");
-  std::string left_out_label = Cp1251FromUtf8("     не учитываемых = ");
-  std::string rejected_label = Cp1251FromUtf8("               брак = ");
-  std::string snesm_label = Cp1251FromUtf8("2. Несмещенная оценка дисперсии (Sнесм) = ");
-  std::string gamma_label = Cp1251FromUtf8("3. Значение Gamma для отбраковки точек  = ");
-  std::string a_label = Cp1251FromUtf8("4. A = ");
-  std::string b_label = Cp1251FromUtf8("  B = ");
-  std::string vpot_label = Cp1251FromUtf8("5. Скорость потока флюида в скважине    = ");
-  std::string credit = Cp1251FromUtf8("Разработчики zNT, Москва, 2026");
+  Cp1251Text records_label = Cp1251FromUtf8("1. Всего замеров    = ");
+  Cp1251Text left_out_label = Cp1251FromUtf8("     не учитываемых = ");
+  Cp1251Text rejected_label = Cp1251FromUtf8("               брак = ");
+  Cp1251Text snesm_label = Cp1251FromUtf8("2. Несмещенная оценка дисперсии (Sнесм) = ");
+  Cp1251Text gamma_label = Cp1251FromUtf8("3. Значение Gamma для отбраковки точек  = ");
+  Cp1251Text a_label = Cp1251FromUtf8("4. A = ");
+  Cp1251Text b_label = Cp1251FromUtf8("  B = ");
+  Cp1251Text vpot_label = Cp1251FromUtf8("5. Скорость потока флюида в скважине    = ");
+  Cp1251Text credit = Cp1251FromUtf8("Разработчики zNT, Москва, 2026");
   // The trailer between the rule of full stops and the last empty line: the program, its
   // makers, the method and the sources.
-  std::array<std::string, 28> trailer = {
+  std::array<Cp1251Text, 28> trailer = {
       Cp1251FromUtf8("Программа zNT.exe"),
       Cp1251FromUtf8("Windows-95/98"),
-      std::string(),
+      Cp1251Text(),
       Cp1251FromUtf8("Версия 1.00  от 01.11.2002"),
       credit,
       Cp1251FromUtf8("E-mail: znt@example.org"),
       Cp1251FromUtf8("http://www.example.org/znt"),
       Cp1251FromUtf8("http://znt.example.org"),
-      std::string(kRuleLength, '.'),
+      Cp1251Text::FromAscii(std::string(kRuleLength, '.')),
       Cp1251FromUtf8("Алгоритм обработки реализован по методике, предложенной "),
       Cp1251FromUtf8("F. E. Grubbs (1950, 1969, США), в применении к линейной регрессии."),
       Cp1251FromUtf8("Использованные источники : "),
@@ -101,34 +101,36 @@ constexpr std::array<CellFormat, 8> kAlignedCells = {{
 }};
 
 // Read as text of a field of the record the cursor stands on; empty when there is none.
-std::string TextOfCurrent(const TableCursor& cursor, Field field, char decimal_separator) {
-  return cursor.AtEnd() ? std::string() : cursor.ReadText(field, decimal_separator);
+Cp1251Text TextOfCurrent(const TableCursor& cursor, Field field, char decimal_separator) {
+  return cursor.AtEnd() ? Cp1251Text() : cursor.ReadText(field, decimal_separator);
 }
 
 }  // namespace
 
-const std::string& ReportCreditLine() { return Texts().credit; }
+const Cp1251Text& ReportCreditLine() { return Texts().credit; }
 
-std::string ReportRow(const TableCursor& cursor, char decimal_separator) {
-  std::string row;
-  std::string cell;
+Cp1251Text ReportRow(const TableCursor& cursor, char decimal_separator) {
+  static const Cp1251Text bar = Cp1251Text::FromAscii("|");
+  Cp1251Text row;
+  Cp1251Text cell;
   for (const CellFormat& format : kAlignedCells) {
-    const std::string text = format.text == CellText::kFixed3
+    const Cp1251Text text = format.text == CellText::kFixed3
                                  ? FormatFixed(cursor.ReadReal(format.field), 3)
                                  : cursor.ReadText(format.field, decimal_separator);
     AssignAligned(text, format.width, format.mode, cell);
     row += cell;
-    row += '|';
+    row += bar;
   }
   AssignTrimmed(cursor.ReadText(Field::PRIM, decimal_separator), cell);
   row += cell;
   return row;
 }
 
-void ResultReport(TableCursor& table2, const std::string& date_time_text, char decimal_separator,
-                  std::vector<std::string>& list_buf) {
+void ResultReport(TableCursor& table2, const Cp1251Text& date_time_text, char decimal_separator,
+                  std::vector<Cp1251Text>& list_buf) {
   const ReportTexts& texts = Texts();
-  const std::string equals_rule(kRuleLength, '=');
+  const Cp1251Text equals_rule = Cp1251Text::FromAscii(std::string(kRuleLength, '='));
+  const auto count = [](int n) { return Cp1251Text::FromAscii(std::to_string(n)); };
 
   list_buf.push_back(texts.date_label + date_time_text);
   list_buf.insert(list_buf.end(), texts.head.begin(), texts.head.end());
@@ -158,9 +160,9 @@ void ResultReport(TableCursor& table2, const std::string& date_time_text, char d
     table2.First();
     const auto value = [&](Field field) { return TextOfCurrent(table2, field, decimal_separator); };
     list_buf.emplace_back();
-    list_buf.push_back(texts.records_label + std::to_string(records));
-    list_buf.push_back(texts.left_out_label + std::to_string(left_out));
-    list_buf.push_back(texts.rejected_label + std::to_string(rejected));
+    list_buf.push_back(texts.records_label + count(records));
+    list_buf.push_back(texts.left_out_label + count(left_out));
+    list_buf.push_back(texts.rejected_label + count(rejected));
     list_buf.push_back(texts.snesm_label + value(Field::SNESM));
     list_buf.push_back(texts.gamma_label + value(Field::GAMMA));
     list_buf.push_back(texts.a_label + value(Field::A) + texts.b_label + value(Field::B));
@@ -169,7 +171,7 @@ void ResultReport(TableCursor& table2, const std::string& date_time_text, char d
     table2.Close();
   });
 
-  list_buf.emplace_back(kRuleLength, '.');
+  list_buf.push_back(Cp1251Text::FromAscii(std::string(kRuleLength, '.')));
   list_buf.insert(list_buf.end(), texts.trailer.begin(), texts.trailer.end());
   list_buf.emplace_back();
 }

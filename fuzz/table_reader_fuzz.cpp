@@ -79,7 +79,7 @@ void WalkWithCursor(const std::filesystem::path& file) {
   }
   cursor.Append();
   cursor.WriteReal(znt::Field::NUM, 7);
-  cursor.WriteText(znt::Field::PRIM, "fuzz");
+  cursor.WriteText(znt::Field::PRIM, znt::Cp1251Text::FromAscii("fuzz"));
   cursor.Post();
   ReadEveryField(cursor);
   cursor.Refresh();

@@ -15,16 +15,16 @@ constexpr std::int32_t kMargin = 25;
 constexpr std::int32_t kPointRadius = 3;
 constexpr std::int32_t kBarHalfHeight = 20;
 
-const std::string& ValuesCaption() {
-  static const std::string text = Cp1251FromUtf8("Значения");
+const Cp1251Text& ValuesCaption() {
+  static const Cp1251Text text = Cp1251FromUtf8("Значения");
   return text;
 }
-const std::string& SpeedCaption() {  // the V is Latin
-  static const std::string text = Cp1251FromUtf8("Vпр");
+const Cp1251Text& SpeedCaption() {  // the V is Latin
+  static const Cp1251Text text = Cp1251FromUtf8("Vпр");
   return text;
 }
-const std::string& FlowVelocityCaption() {
-  static const std::string text = Cp1251FromUtf8("Vпот=");
+const Cp1251Text& FlowVelocityCaption() {
+  static const Cp1251Text text = Cp1251FromUtf8("Vпот=");
   return text;
 }
 
@@ -87,7 +87,7 @@ void DrawAxes(DrawingSurface& surface, const GraphView& view, std::int64_t x0, s
   surface.LineTo(ClampToInt32(x0), ClampToInt32(std::int64_t{h} - view.MarginY));
   surface.SetFontColor(clBlack);
   surface.SetBrushColor(clWhite);
-  const std::string& values = ValuesCaption();
+  const Cp1251Text& values = ValuesCaption();
   surface.TextOut(ClampToInt32(x0 - surface.TextWidth(values) / 2),
                   ClampToInt32(view.MarginY - 2 * std::int64_t{surface.TextHeight(values) / 2}),
                   values);
@@ -97,7 +97,7 @@ void DrawAxes(DrawingSurface& surface, const GraphView& view, std::int64_t x0, s
   surface.LineTo(ClampToInt32(std::int64_t{w} - view.MarginX), ClampToInt32(y0));
   surface.SetFontColor(clBlack);
   surface.SetBrushColor(clWhite);
-  const std::string& speed = SpeedCaption();
+  const Cp1251Text& speed = SpeedCaption();
   surface.TextOut(ClampToInt32(std::int64_t{w} - view.MarginX),
                   ClampToInt32(y0 + surface.TextHeight(speed) / 2), speed);
 }
@@ -123,8 +123,8 @@ void DrawFlowVelocity(DrawingSurface& surface, TableCursor& table2, const GraphV
   table2.Open();
   // The table was read a moment ago; should it have been emptied since, the caption
   // simply has no value.
-  const std::string vpot =
-      table2.AtEnd() ? std::string() : table2.ReadText(Field::VPOT, decimal_separator);
+  const Cp1251Text vpot =
+      table2.AtEnd() ? Cp1251Text() : table2.ReadText(Field::VPOT, decimal_separator);
   surface.SetFontColor(clBlack);
   surface.SetBrushColor(clWhite);
   surface.TextOut(ClampToInt32(vx), ClampToInt32(y0 - 3 * std::int64_t{surface.TextHeight(vpot)}),
@@ -146,7 +146,7 @@ void DrawPoints(DrawingSurface& surface, TableCursor& table2, const GraphView& v
     const std::int64_t py = PixelY(view, table2.ReadReal(Field::Y), h);
     surface.SetFontColor(clRed);
     surface.SetBrushColor(clWhite);
-    const std::string number = table2.ReadText(Field::NUM, decimal_separator);
+    const Cp1251Text number = table2.ReadText(Field::NUM, decimal_separator);
     surface.TextOut(ClampToInt32(px - surface.TextWidth(number)),
                     ClampToInt32(py - 2 * std::int64_t{surface.TextHeight(number)}), number);
     surface.SetPenColor(clRed);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // A colour as 0xRRGGBB.
@@ -47,9 +49,9 @@ class DrawingSurface {
   virtual void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
   // One line of Windows-1251 text, its cell's top-left at (x, y): glyphs in the font colour
   // on an opaque TextWidth x TextHeight box of the brush colour.
-  virtual void TextOut(std::int32_t x, std::int32_t y, const std::string& text) = 0;
-  virtual std::int32_t TextWidth(const std::string& text) const = 0;
-  virtual std::int32_t TextHeight(const std::string& text) const = 0;
+  virtual void TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) = 0;
+  virtual std::int32_t TextWidth(const Cp1251Text& text) const = 0;
+  virtual std::int32_t TextHeight(const Cp1251Text& text) const = 0;
   // Writes the bitmap as a Windows BMP file (replacing it in one step). Throws
   // std::runtime_error "Cannot create file <path>: <reason>" when it cannot be created,
   // and CheckCanSave's error first.

@@ -10,7 +10,7 @@
 namespace znt {
 namespace {
 
-std::string TickLabel(double t) { return std::to_string(RoundEven(t)); }
+Cp1251Text TickLabel(double t) { return Cp1251Text::FromAscii(std::to_string(RoundEven(t))); }
 
 // A box of pixels, left <= x < right, top <= y < bottom.
 struct Box {
@@ -35,7 +35,7 @@ class TickRun {
   // One tick: the block [left, right) x [top, bottom), then the label whose cell has its
   // top-left corner at (label_x, label_y) and is width x height pixels.
   void Add(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-           std::string label, std::int64_t label_x, std::int64_t label_y, std::int32_t width,
+           Cp1251Text label, std::int64_t label_x, std::int64_t label_y, std::int32_t width,
            std::int32_t height) {
     const std::int32_t x = ClampToInt32(label_x);
     const std::int32_t y = ClampToInt32(label_y);
@@ -66,7 +66,7 @@ class TickRun {
 
   DrawingSurface& surface_;
   bool has_pending_ = false;
-  std::string pending_label_;
+  Cp1251Text pending_label_;
   Box pending_cell_{0, 0, 0, 0};
 };
 
@@ -75,7 +75,7 @@ class TickRun {
 void AddSpeedTick(TickRun& run, DrawingSurface& surface, const GraphView& view, double t,
                   std::int64_t y0) {
   const std::int64_t px = PixelX(view, t);
-  std::string label = TickLabel(t);
+  Cp1251Text label = TickLabel(t);
   const std::int32_t width = surface.TextWidth(label);
   const std::int32_t height = surface.TextHeight(label);
   const std::int64_t x = px - width / 2;
@@ -90,7 +90,7 @@ enum class LabelSide : std::uint8_t { kBelow, kBeside };
 void AddValueTick(TickRun& run, DrawingSurface& surface, const GraphView& view, double t,
                   std::int64_t x0, std::int32_t h, LabelSide side) {
   const std::int64_t py = PixelY(view, t, h);
-  std::string label = TickLabel(t);
+  Cp1251Text label = TickLabel(t);
   const std::int32_t width = surface.TextWidth(label);
   const std::int32_t height = surface.TextHeight(label);
   const std::int64_t x = side == LabelSide::kBelow ? x0 - width / 2 : x0 + width / 2;

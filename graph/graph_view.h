@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 class DrawingSurface;
@@ -32,6 +34,6 @@ void DrawGraph(bool graph_enabled, TableCursor& table2, DrawingSurface& surface,
 
 // The caption of the pointer readout at pixel (x, y), Windows-1251: "...", "V=..",
 // "V=..  Знач.=.." or "...  Знач.=..".
-std::string PointerReadout(std::int32_t x, std::int32_t y, const GraphView& view, std::int32_t h);
+Cp1251Text PointerReadout(std::int32_t x, std::int32_t y, const GraphView& view, std::int32_t h);
 
 }  // namespace znt

@@ -13,7 +13,7 @@ char SystemDecimalSeparator() {
   return separator && separator->size() == 1 ? (*separator)[0] : '.';
 }
 
-std::string SystemDateTimeText() {
+Cp1251Text SystemDateTimeText() {
   const QLocale locale = QLocale::system();
   // The long time form may carry a time-zone part ("t"); the log shows local time only.
   QString time_format = locale.timeFormat(QLocale::LongFormat);
@@ -22,7 +22,7 @@ std::string SystemDateTimeText() {
   const QString text = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                        locale.toString(now.time(), time_format.trimmed());
   if (auto cp1251 = TryCp1251FromUtf8(text.toStdString())) return *cp1251;
-  return now.toString(Qt::ISODate).toStdString();
+  return Cp1251Text::FromAscii(now.toString(Qt::ISODate).toStdString());
 }
 
 }  // namespace znt

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/cp1251_text.h"
+
 namespace znt {
 
 // The decimal separator of the user's locale (LC_ALL / LC_NUMERIC / LANG on Unix), as
@@ -10,6 +12,6 @@ char SystemDecimalSeparator();
 
 // "Now" in the user's locale: the short date form, one blank, the long time form without
 // a time-zone part; Windows-1251 (ISO 8601 when the locale's text has no Windows-1251 form).
-std::string SystemDateTimeText();
+Cp1251Text SystemDateTimeText();
 
 }  // namespace znt

@@ -118,7 +118,7 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
   }
 }
 
-void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const std::string& text) {
+void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) {
   const std::int64_t right = std::int64_t{x} + TextWidth(text);
   const std::int64_t bottom = std::int64_t{y} + TextHeight(text);
   const std::int64_t left = std::max<std::int64_t>(x, 0);
@@ -137,11 +137,11 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const std::string& t
   }
 }
 
-std::int32_t RasterSurface::TextWidth(const std::string& text) const {
+std::int32_t RasterSurface::TextWidth(const Cp1251Text& text) const {
   return text_cells_.Width(text);
 }
 
-std::int32_t RasterSurface::TextHeight(const std::string& /*text*/) const {
+std::int32_t RasterSurface::TextHeight(const Cp1251Text& /*text*/) const {
   return text_cells_.Height();
 }
 

@@ -33,9 +33,9 @@ class RasterSurface : public DrawingSurface {
   void LineTo(std::int32_t x, std::int32_t y) override;
   void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
   void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override;
-  std::int32_t TextWidth(const std::string& text) const override;
-  std::int32_t TextHeight(const std::string& text) const override;
+  void TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) override;
+  std::int32_t TextWidth(const Cp1251Text& text) const override;
+  std::int32_t TextHeight(const Cp1251Text& text) const override;
   void SaveToFile(const std::filesystem::path& path) const override;
   void CheckCanSave(const std::filesystem::path& path) const override;
   std::string BmpFileBytes(const std::filesystem::path& path) const override;

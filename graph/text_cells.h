@@ -20,10 +20,10 @@ class TextCells {
   // The application's default font; needs a QGuiApplication.
   TextCells();
 
-  std::int32_t Width(const std::string& cp1251);
+  std::int32_t Width(const Cp1251Text& text);
   std::int32_t Height() const { return height_; }
   // The rendered cell; valid until the next call. Null for a text of no width.
-  const QImage& Cell(const std::string& cp1251, Color text, Color background);
+  const QImage& Cell(const Cp1251Text& text, Color text_color, Color background);
 
  private:
   // Entries kept; a cache is emptied when full. Widths are small and a redraw of dense
@@ -34,7 +34,7 @@ class TextCells {
   QFont font_;
   QFontMetrics metrics_;
   std::int32_t height_;
-  std::unordered_map<std::string, std::int32_t> widths_;
+  std::unordered_map<Cp1251Text, std::int32_t, Cp1251TextHash> widths_;
   std::unordered_map<std::string, QImage> cells_;
 };
 

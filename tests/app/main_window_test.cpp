@@ -324,7 +324,7 @@ class MainWindowTest : public QObject {
     const int draws_before = form.GraphDrawCount();
     form.SE_W->SetText(text);
     QVERIFY(!form.Table1->IsEditing());
-    QCOMPARE(Stored(folder, 0, Field::PRIM), FieldValue(Cp("примечание")));
+    QCOMPARE(Stored(folder, 0, Field::PRIM), FieldValue(znt::testing::CpText("примечание")));
     QCOMPARE(form.GraphDrawCount(), draws_before + (draws ? 1 : 0));
     QCOMPARE(form.Picture().Width(), picture_width);
     QCOMPARE(form.SE_W->Value(), text.toInt());

@@ -7,10 +7,14 @@
 
 #include "support/test_support.h"
 
+using znt::Cp1251Text;
 using znt::MemoLines;
 using znt::MemoLogSink;
 using znt::SetMemoLines;
 using znt::testing::Cp;
+using znt::testing::CpText;
+using znt::testing::BytesOf;
+using znt::testing::Bytes1251;
 
 class MemoLogSinkTest : public QObject {
   Q_OBJECT
@@ -21,8 +25,9 @@ class MemoLogSinkTest : public QObject {
     MemoLogSink log(memo);
     memo.setPlainText("old text");
     log.Clear();
-    const std::vector<std::string> lines = {"", Cp("Дата расчета=01.11.2002"), "", Cp("Vпот=1,5")};
-    for (const std::string& line : lines) log.AddLine(line);
+    const std::vector<Cp1251Text> lines = {Cp1251Text(), CpText("Дата расчета=01.11.2002"),
+                                          Cp1251Text(), CpText("Vпот=1,5")};
+    for (const Cp1251Text& line : lines) log.AddLine(line);
     QCOMPARE(memo.toPlainText(), QString::fromUtf8("\nДата расчета=01.11.2002\n\nVпот=1,5"));
     QVERIFY(log.Lines() == lines);
     QVERIFY(MemoLines(memo) == lines);
@@ -30,9 +35,9 @@ class MemoLogSinkTest : public QObject {
 
   void LoadedLinesAreShownAsText() {
     QPlainTextEdit memo;
-    SetMemoLines(memo, {Cp("Строка"), "", "A = 1.5"});
+    SetMemoLines(memo, {CpText("Строка"), Cp1251Text(), CpText("A = 1.5")});
     QCOMPARE(memo.toPlainText(), QString::fromUtf8("Строка\n\nA = 1.5"));
-    QVERIFY(MemoLines(memo) == (std::vector<std::string>{Cp("Строка"), "", "A = 1.5"}));
+    QVERIFY(MemoLines(memo) == (std::vector<Cp1251Text>{CpText("Строка"), Cp1251Text(), CpText("A = 1.5")}));
     SetMemoLines(memo, {});
     QVERIFY(MemoLines(memo).empty());
   }

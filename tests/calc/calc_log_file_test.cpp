@@ -41,7 +41,7 @@ TEST(CalcLogFile, IsWrittenInAFolderThatLeavesJustRoomForItsName) {
     const fs::path log_file = folder / "!Res.txt";
     TableCursor table2(TableAtPath(testing::WriteTable(folder, testing::WorkedExample())));
     VectorLogSink log;
-    RunFlowCalculation(table2, log, testing::Cp("now"), log_file, [] {});
+    RunFlowCalculation(table2, log, testing::CpText("now"), log_file, [] {});
     EXPECT_EQ(ReadLines(log_file), log.Lines());
     EXPECT_EQ(log.Lines().size(), 15u);
   }

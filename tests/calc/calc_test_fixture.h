@@ -32,7 +32,7 @@ class FlowCalculationTest : public ::testing::Test {
   // Runs the calculation; exceptions pass through.
   void Run(const std::filesystem::path& log_file) {
     TableCursor table2(TableAtPath(table_file_));
-    RunFlowCalculation(table2, log_, testing::Cp(kDateTime), log_file, [this] { ++refreshes_; });
+    RunFlowCalculation(table2, log_, testing::CpText(kDateTime), log_file, [this] { ++refreshes_; });
     table2_state_after_ = table2.State();
   }
   void Run() { Run(LogFile()); }
@@ -41,7 +41,7 @@ class FlowCalculationTest : public ::testing::Test {
   std::string RunExpectingCalculationError() {
     TableCursor table2(TableAtPath(table_file_));
     try {
-      RunFlowCalculation(table2, log_, testing::Cp(kDateTime), LogFile(), [this] { ++refreshes_; });
+      RunFlowCalculation(table2, log_, testing::CpText(kDateTime), LogFile(), [this] { ++refreshes_; });
     } catch (const CalculationError& error) {
       table2_state_after_ = table2.State();
       return error.what();
@@ -63,7 +63,7 @@ class FlowCalculationTest : public ::testing::Test {
   // The log lines in UTF-8, for readable comparisons.
   std::vector<std::string> LogUtf8() const {
     std::vector<std::string> lines;
-    for (const std::string& line : log_.Lines()) lines.push_back(Utf8FromCp1251(line));
+    for (const Cp1251Text& line : log_.Lines()) lines.push_back(Utf8FromCp1251(line));
     return lines;
   }
   // The log lines after the four header lines.

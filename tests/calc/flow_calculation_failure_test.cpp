@@ -19,6 +19,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::Point;
 using testing::ReadFileBytes;
 
@@ -111,7 +114,7 @@ TEST_F(FlowCalculationTest, NoFitThroughOneSpeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecords(WithOldResults(c.records));
-    WriteLinesReplacing(LogFile(), {"old log"});
+    WriteLinesReplacing(LogFile(), {Cp1251Text::FromAscii("old log")});
     refreshes_ = 0;
     const std::string message = RunExpectingCalculationError();
     EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
@@ -173,7 +176,7 @@ TEST_F(FlowCalculationTest, OverflowNeverReachesTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteRecords(WithOldResults(c.records));
-    WriteLinesReplacing(LogFile(), {"old log"});
+    WriteLinesReplacing(LogFile(), {Cp1251Text::FromAscii("old log")});
     const std::string message = RunExpectingCalculationError();
     EXPECT_NE(message.find("переполнение"), std::string::npos) << message;
     EXPECT_NE(message.find(c.quantity), std::string::npos) << message;

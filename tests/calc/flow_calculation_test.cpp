@@ -16,6 +16,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::Point;
 using testing::ReadFileBytes;
@@ -28,9 +31,9 @@ std::uint64_t Bits(double value) {
   return bits;
 }
 
-std::string CrLfJoined(const std::vector<std::string>& lines) {
+std::string CrLfJoined(const std::vector<Cp1251Text>& lines) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (const Cp1251Text& line : lines) bytes += line.Bytes() + "\r\n";
   return bytes;
 }
 
@@ -84,7 +87,7 @@ TEST_F(FlowCalculationTest, WorkedExampleLogAndFile) {
 TEST_F(FlowCalculationTest, WorkedExampleLogSpellsSAndVInLatin) {
   WriteRecords(WorkedExample());
   Run();
-  const std::vector<std::string> lines = log_.Lines();
+  const std::vector<std::string> lines = BytesOf(log_.Lines());
   ASSERT_EQ(lines.size(), 15u);
   // Byte for byte: Latin S, V, A and B next to Windows-1251 Cyrillic letters.
   EXPECT_EQ(lines[3], "  \xC7\xED\xE0\xF7 = A * V\xEF\xF0 + B");
@@ -145,11 +148,11 @@ TEST_F(FlowCalculationTest, SecondRunGivesTheSameRecordsAndLog) {
                                 {Field::X, 35.0},
                                 {Field::Y, 1.0},
                                 {Field::METKA, 0},
-                                {Field::PRIM, Cp("не учитывать")}}));
+                                {Field::PRIM, CpText("не учитывать")}}));
   WriteRecords(records);
   Run();
   const std::vector<MeasurementRecord> first = Stored();
-  const std::vector<std::string> first_log = log_.Lines();
+  const std::vector<Cp1251Text> first_log = log_.Lines();
   const std::string first_file = ReadFileBytes(LogFile());
   Run();
   // Field for field, bit for bit.
@@ -176,7 +179,7 @@ TEST_F(FlowCalculationTest, SecondRunGivesTheSameRecordsAndLog) {
 TEST_F(FlowCalculationTest, DateLineCarriesTheGivenText) {
   WriteRecords({});
   TableCursor table2(TableAtPath(table_file_));
-  RunFlowCalculation(table2, log_, Cp("31.12.1999 23:59:59"), LogFile());
+  RunFlowCalculation(table2, log_, CpText("31.12.1999 23:59:59"), LogFile());
   ASSERT_FALSE(log_.Lines().empty());
   EXPECT_EQ(LogUtf8().front(), "Дата расчета=31.12.1999 23:59:59");
 }
@@ -189,7 +192,7 @@ TEST_F(FlowCalculationTest, ClearingPassEmptiesResultsAndResetsBrak) {
     MeasurementRecord r = Point(i, i, 2 * i);
     for (const Field field : kResultFields) r[field] = 99.0;
     r[Field::BRAK] = static_cast<std::int32_t>(1);
-    r[Field::PRIM] = Cp("примечание");
+    r[Field::PRIM] = CpText("примечание");
     records.push_back(r);
   }
   WriteRecords(records);
@@ -198,7 +201,7 @@ TEST_F(FlowCalculationTest, ClearingPassEmptiesResultsAndResetsBrak) {
   for (const MeasurementRecord& r : Stored()) {
     for (const Field field : kResultFields) EXPECT_TRUE(r.IsEmpty(field)) << InfoOf(field).name;
     EXPECT_EQ(Integer(r, Field::BRAK), 0);
-    EXPECT_EQ(std::get<std::string>(r[Field::PRIM]), Cp("примечание"));
+    EXPECT_EQ(std::get<Cp1251Text>(r[Field::PRIM]).Bytes(), Cp("примечание"));
     EXPECT_EQ(Integer(r, Field::METKA), 1);
   }
 

@@ -23,6 +23,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::Point;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -137,7 +140,7 @@ void ExpectCellShows(const std::string& cell, const FieldValue& value, const std
   } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
     EXPECT_EQ(cell, std::to_string(*integer));
   } else {
-    EXPECT_EQ(cell, Utf8FromCp1251(std::get<std::string>(value)));
+    EXPECT_EQ(cell, Utf8FromCp1251(std::get<Cp1251Text>(value)));
   }
 }
 
@@ -160,7 +163,7 @@ TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
   const auto by_library = Folder("library", kDeliveredTable);
   VectorLogSink library_log;
   TableCursor table2(TableAtPath(by_library / "zNT.DBF"));
-  RunFlowCalculation(table2, library_log, "", by_library / "!Res.txt");
+  RunFlowCalculation(table2, library_log, Cp1251Text(), by_library / "!Res.txt");
   const std::vector<MeasurementRecord> expected = StoredRecords(by_library / "zNT.DBF");
   ASSERT_FALSE(expected.empty());
 
@@ -235,10 +238,10 @@ TEST_F(ZntcliTest, DumpWritesExactNumbersAndQuotesNotes) {
                             {Field::X, 0.1},
                             {Field::Y, -2.5},
                             {Field::METKA, std::int32_t{-1}},
-                            {Field::PRIM, Cp("скв. 12")}}),
+                            {Field::PRIM, testing::CpText("скв. 12")}}),
        testing::MakeRecord(
-           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, Cp("a,b \"c\"")}}),
-       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, "two\nlines"}})});
+           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, testing::CpText("a,b \"c\"")}}),
+       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, Cp1251Text::FromAscii("two\nlines")}})});
   const Outcome dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_EQ(dump.out,

@@ -26,7 +26,9 @@ namespace znt {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BytesOf;
 using testing::ReadFileBytes;
+using testing::TextsOf;
 using testing::TempDir;
 
 void WriteRaw(const fs::path& file, const std::string& bytes) {
@@ -47,9 +49,9 @@ TEST(AtomicFileTest, WritesEveryLineWithCrLf) {
   TempDir dir;
   const fs::path file = dir.Path() / "!Res.txt";
   WriteRaw(file, "a much longer old content that must disappear entirely\r\n");
-  WriteLinesReplacing(file, {"first", "", "\xC0\xFF last"});
+  WriteLinesReplacing(file, TextsOf({"first", "", "\xC0\xFF last"}));
   EXPECT_EQ(ReadFileBytes(file), "first\r\n\r\n\xC0\xFF last\r\n");
-  WriteLinesReplacing(file, {});
+  WriteLinesReplacing(file, TextsOf({}));
   EXPECT_EQ(ReadFileBytes(file), "");
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"!Res.txt"});
 }
@@ -275,7 +277,7 @@ TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
-  WriteLinesReplacing(dir.Path() / "!Res.txt", {"log"});
+  WriteLinesReplacing(dir.Path() / "!Res.txt", TextsOf({"log"}));
   ::close(live);
 
   std::vector<std::string> expected = kept;
@@ -299,8 +301,8 @@ TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
   }
   ASSERT_EQ((folder / name).string().size(), longest);
   fs::create_directories(folder);
-  WriteLinesReplacing(folder / name, {"first"});
-  WriteLinesReplacing(folder / name, {"second"});
+  WriteLinesReplacing(folder / name, TextsOf({"first"}));
+  WriteLinesReplacing(folder / name, TextsOf({"second"}));
   EXPECT_EQ(ReadFileBytes(folder / name), "second\r\n");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{name});
 }
@@ -341,7 +343,7 @@ TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     WriteRaw(file, c.bytes);
-    EXPECT_EQ(ReadLines(file), c.lines);
+    EXPECT_EQ(BytesOf(ReadLines(file)), c.lines);
   }
 }
 
@@ -349,8 +351,8 @@ TEST(ReadLinesTest, ReadsBackWhatWriteLinesWrote) {
   TempDir dir;
   const fs::path file = dir.Path() / "log.txt";
   const std::vector<std::string> lines = {"VPOT = 1.5", "", "  indented  "};
-  WriteLinesReplacing(file, lines);
-  EXPECT_EQ(ReadLines(file), lines);
+  WriteLinesReplacing(file, TextsOf(lines));
+  EXPECT_EQ(BytesOf(ReadLines(file)), lines);
 }
 
 TEST(ReadLinesTest, UnreadableFileNamesTheFile) {

@@ -25,33 +25,36 @@ TEST(Cp1251Test, KnownCharactersHaveTheirBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(Cp1251FromUtf8(c.utf8), Byte(c.byte));
-    EXPECT_EQ(Utf8FromCp1251(Byte(c.byte)), c.utf8);
+    EXPECT_EQ(Cp1251FromUtf8(c.utf8).Bytes(), Byte(c.byte));
+    EXPECT_EQ(Utf8FromCp1251(Cp1251Text::FromBytes(Byte(c.byte))), c.utf8);
   }
 }
 
 TEST(Cp1251Test, EveryAssignedByteSurvivesTheRoundTrip) {
   for (int byte = 0; byte < 256; ++byte) {
     if (byte == 0x98) continue;
-    const std::string utf8 = Utf8FromCp1251(Byte(byte));
+    const std::string utf8 = Utf8FromCp1251(Cp1251Text::FromBytes(Byte(byte)));
     const auto back = TryCp1251FromUtf8(utf8);
     ASSERT_TRUE(back.has_value()) << "byte " << byte;
-    EXPECT_EQ(*back, Byte(byte)) << "byte " << byte;
+    EXPECT_EQ(back->Bytes(), Byte(byte)) << "byte " << byte;
   }
 }
 
 TEST(Cp1251Test, TheUnassignedByteBecomesTheReplacementCharacter) {
-  EXPECT_EQ(Utf8FromCp1251("a\x98z"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(Utf8FromCp1251(Cp1251Text::FromBytes("a\x98z")), "a\xEF\xBF\xBDz");
   std::string bad;
   EXPECT_FALSE(TryCp1251FromUtf8("\xEF\xBF\xBD", &bad).has_value());
   EXPECT_EQ(bad, "\xEF\xBF\xBD");
 }
 
 TEST(Cp1251Test, ConvertsWholeTexts) {
-  EXPECT_EQ(Cp1251FromUtf8(""), "");
-  EXPECT_EQ(Utf8FromCp1251(""), "");
-  EXPECT_EQ(Cp1251FromUtf8("Nточки V(м/час)"), "N\xF2\xEE\xF7\xEA\xE8 V(\xEC/\xF7\xE0\xF1)");
-  EXPECT_EQ(Utf8FromCp1251(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(Cp1251FromUtf8("").Bytes(), "");
+  EXPECT_EQ(Utf8FromCp1251(Cp1251Text()), "");
+  EXPECT_EQ(Cp1251FromUtf8("Nточки V(м/час)").Bytes(),
+            "N\xF2\xEE\xF7\xEA\xE8 V(\xEC/\xF7\xE0\xF1)");
+  EXPECT_EQ(Utf8FromCp1251(Cp1251Text::FromBytes(std::string("a\0b", 3))), std::string("a\0b", 3));
+  // The system's own texts in the source read as Windows-1251 through the literal suffix.
+  EXPECT_EQ("Vпот="_cp1251, Cp1251FromUtf8("Vпот="));
 }
 
 TEST(Cp1251Test, RefusesCharactersOutsideTheCodePage) {

@@ -26,6 +26,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::TempDir;
 
@@ -148,7 +151,7 @@ void ExpectDumpHolds(const Dump& dump, const std::vector<MeasurementRecord>& exp
                                 std::string(info.name) + ", dbfread gave \"" + cell + "\"";
       if (std::holds_alternative<std::monostate>(value)) {
         EXPECT_EQ(cell, "") << where;
-      } else if (const std::string* text = std::get_if<std::string>(&value)) {
+      } else if (const Cp1251Text* text = std::get_if<Cp1251Text>(&value)) {
         EXPECT_EQ(Unescaped(cell), Utf8FromCp1251(*text)) << where;
       } else {
         const double want = std::holds_alternative<double>(value)
@@ -172,7 +175,7 @@ MeasurementRecord EdgeRecord() {
                      {Field::D1, kLargest},
                      {Field::BRAK, std::int32_t{-32768}},
                      {Field::METKA, std::int32_t{32767}},
-                     {Field::PRIM, Cp("Скважина №5: замер повторён, ЁЖИК ёжик")},
+                     {Field::PRIM, CpText("Скважина №5: замер повторён, ЁЖИК ёжик")},
                      {Field::VPOT, kSmallest},
                      {Field::DVPOT, kSmallestNormal},
                      {Field::A, -1.9628571428571428},
@@ -189,7 +192,7 @@ MeasurementRecord NegativeRecord() {
                      {Field::Y1, -123456789012345.67},
                      {Field::BRAK, std::int32_t{-1}},
                      {Field::METKA, std::int32_t{0}},
-                     {Field::PRIM, Cp(std::string(24, 'x') + "абвгдеёжзийклмнопрстуфхч")},
+                     {Field::PRIM, CpText(std::string(24, 'x') + "абвгдеёжзийклмнопрстуфхч")},
                      {Field::A, -kSmallestNormal}});
 }
 
@@ -208,7 +211,7 @@ TEST(DbfreadInteropTest, ReadsRecordsStoredThroughACursor) {
   TempDir folder;
   const auto file = folder.Path() / "zNT.DBF";
   CreateMeasurementTable(file, {MakeRecord({{Field::NUM, 2.0}, {Field::X, 20.0}}),
-                                MakeRecord({{Field::NUM, 1.0}, {Field::PRIM, Cp("удалить")}})});
+                                MakeRecord({{Field::NUM, 1.0}, {Field::PRIM, CpText("удалить")}})});
   TableCursor cursor(TableAtPath(file));
   cursor.Open();  // stands on NUM 1, the second physical record
   cursor.Delete();
@@ -221,7 +224,7 @@ TEST(DbfreadInteropTest, ReadsRecordsStoredThroughACursor) {
     if (const auto* integer = std::get_if<std::int32_t>(&value)) {
       cursor.WriteInteger(info.field, *integer);
     }
-    if (const std::string* text = std::get_if<std::string>(&value)) {
+    if (const Cp1251Text* text = std::get_if<Cp1251Text>(&value)) {
       cursor.WriteText(info.field, *text);
     }
   }

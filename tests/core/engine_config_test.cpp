@@ -17,6 +17,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::TempDir;
 
 TEST(EngineConfig, MissingFileIsEmptyAndSavedAliasesLoadBack) {

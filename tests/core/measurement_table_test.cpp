@@ -17,6 +17,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -128,10 +131,10 @@ TEST(MeasurementTableValues, KeepsEmptyFieldsNotesAndSmallIntegers) {
   TempDir dir;
   const std::string note = Cp("Замер у забоя, ёмкость №2");
   const auto table = MeasurementTable::Open(WriteTable(
-      dir.Path(), {MakeRecord({{Field::PRIM, note}, {Field::BRAK, std::int32_t{-32768}},
+      dir.Path(), {MakeRecord({{Field::PRIM, Cp1251Text::FromBytes(note)}, {Field::BRAK, std::int32_t{-32768}},
                                {Field::METKA, std::int32_t{32767}}})}));
   const MeasurementRecord read = table->ReadRecord(0);
-  EXPECT_EQ(std::get<std::string>(read[Field::PRIM]), note);
+  EXPECT_EQ(std::get<Cp1251Text>(read[Field::PRIM]).Bytes(), note);
   EXPECT_EQ(std::get<std::int32_t>(read[Field::BRAK]), -32768);
   EXPECT_EQ(std::get<std::int32_t>(read[Field::METKA]), 32767);
   for (Field f : {Field::NUM, Field::X, Field::Y, Field::Y1, Field::VPOT, Field::GAMMA}) {
@@ -146,7 +149,7 @@ TEST(MeasurementTableValues, RefusesValuesAFieldCannotHoldAndLeavesTheFileAlone)
     const char* expected;
   };
   const Case cases[] = {
-      {Field::PRIM, std::string(49, 'a'), "the text has 49 characters, at most 48 fit"},
+      {Field::PRIM, Cp1251Text::FromAscii(std::string(49, 'a')), "the text has 49 characters, at most 48 fit"},
       {Field::METKA, std::int32_t{32768}, "32768 is outside the range -32768..32767"},
       {Field::BRAK, std::int32_t{-32769}, "-32769 is outside the range"},
       {Field::X, HUGE_VAL, "not a finite number"},

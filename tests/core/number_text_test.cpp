@@ -43,7 +43,7 @@ TEST(FormatGeneral15Test, FifteenDigitsWithTheGivenSeparator) {
       {12.5e-3, ',', "0,0125"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatGeneral15(c.value, c.separator), c.text) << "value " << c.value;
+    EXPECT_EQ(FormatGeneral15(c.value, c.separator).Bytes(), c.text) << "value " << c.value;
   }
 }
 

@@ -13,6 +13,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::Point;
 using testing::ReadFileBytes;
@@ -41,7 +44,7 @@ TEST_F(TableCursorTest, EmptyTableIsAtEndAtOnceAndReadsAsEmpty) {
   EXPECT_EQ(cursor.RecordCount(), 0);
   EXPECT_EQ(cursor.Position(), -1);
   EXPECT_EQ(cursor.ReadReal(Field::X), 0.0);
-  EXPECT_EQ(cursor.ReadText(Field::X, ','), "");
+  EXPECT_EQ(cursor.ReadText(Field::X, ',').Bytes(), "");
   cursor.First();
   EXPECT_TRUE(cursor.AtEnd());
   EXPECT_THROW(cursor.Edit(), TableError);
@@ -72,8 +75,8 @@ TEST_F(TableCursorTest, EmptyFieldsReadAsZeroAndFlagsReadAsIntegers) {
   EXPECT_EQ(cursor.ReadReal(Field::X), 0.0);
   EXPECT_EQ(cursor.ReadInteger(Field::BRAK), 0);
   EXPECT_EQ(cursor.ReadInteger(Field::METKA), -1);
-  EXPECT_EQ(cursor.ReadText(Field::METKA, ','), "-1");
-  EXPECT_EQ(cursor.ReadText(Field::PRIM, ','), "");
+  EXPECT_EQ(cursor.ReadText(Field::METKA, ',').Bytes(), "-1");
+  EXPECT_EQ(cursor.ReadText(Field::PRIM, ',').Bytes(), "");
   EXPECT_THROW(cursor.ReadInteger(Field::X), TableError);  // a real is no flag
 }
 
@@ -92,8 +95,8 @@ TEST_F(TableCursorTest, ReadAsTextUsesTheGivenSeparator) {
   TableCursor cursor(TableAtPath(Table(records)));
   cursor.Open();
   for (const Case& c : cases) {
-    EXPECT_EQ(cursor.ReadText(Field::X, ','), c.comma);
-    EXPECT_EQ(cursor.ReadText(Field::X, '.'), c.point);
+    EXPECT_EQ(cursor.ReadText(Field::X, ',').Bytes(), c.comma);
+    EXPECT_EQ(cursor.ReadText(Field::X, '.').Bytes(), c.point);
     cursor.Next();
   }
 }
@@ -219,14 +222,14 @@ TEST_F(TableCursorTest, PostKeepsWhatAnotherCursorStoredInTheOtherFields) {
   table2.Close();
 
   table1.Edit();  // not refreshed: its own image still has Y1 and BRAK empty
-  table1.WriteText(Field::PRIM, Cp("поправка"));
+  table1.WriteText(Field::PRIM, CpText("поправка"));
   table1.Post();
   EXPECT_EQ(table1.ReadReal(Field::Y1), 7.5);
   TableCursor check(TableAtPath(file));
   check.Open();
   EXPECT_EQ(check.ReadReal(Field::Y1), 7.5);
   EXPECT_EQ(check.ReadInteger(Field::BRAK), 1);
-  EXPECT_EQ(check.ReadText(Field::PRIM, '.'), Cp("поправка"));
+  EXPECT_EQ(check.ReadText(Field::PRIM, '.').Bytes(), Cp("поправка"));
 }
 
 TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
@@ -237,12 +240,12 @@ TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
   cursor.Edit();
   EXPECT_THROW(cursor.WriteReal(Field::BRAK, 1), TableError);
   EXPECT_THROW(cursor.WriteInteger(Field::X, 1), TableError);
-  cursor.WriteText(Field::PRIM, Cp("заметка"));
+  cursor.WriteText(Field::PRIM, CpText("заметка"));
   cursor.Clear(Field::X);
   PostIfEditing(cursor);
   EXPECT_EQ(cursor.State(), CursorState::kBrowse);
   EXPECT_TRUE(cursor.IsEmpty(Field::X));
-  EXPECT_EQ(cursor.ReadText(Field::PRIM, ','), Cp("заметка"));
+  EXPECT_EQ(cursor.ReadText(Field::PRIM, ',').Bytes(), Cp("заметка"));
   PostIfEditing(cursor);  // nothing pending: nothing happens
 }
 

@@ -13,6 +13,10 @@
 namespace znt {
 namespace {
 
+// The text of these bytes.
+Cp1251Text T(std::string bytes) { return Cp1251Text::FromBytes(std::move(bytes)); }
+
+
 TEST(TrimTest, RemovesOnlyByte32AtTheEnds) {
   struct Case {
     std::string text, right, left, both;
@@ -28,22 +32,25 @@ TEST(TrimTest, RemovesOnlyByte32AtTheEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
-    std::string right = c.text, left = c.text, both = c.text;
+    Cp1251Text right = T(c.text), left = T(c.text), both = T(c.text);
     TrimRightSpaces(right);
     TrimLeftSpaces(left);
     TrimSpaces(both);
-    EXPECT_EQ(right, c.right);
-    EXPECT_EQ(left, c.left);
-    EXPECT_EQ(both, c.both);
+    EXPECT_EQ(right, T(c.right));
+    EXPECT_EQ(left, T(c.left));
+    EXPECT_EQ(both, T(c.both));
+    std::string utf8 = c.text;  // the blank is the same byte in UTF-8
+    TrimSpaces(utf8);
+    EXPECT_EQ(utf8, c.both);
   }
 }
 
 TEST(TrimTest, AssignTrimmedLeavesTheSourceAlone) {
-  const std::string source = "  note ";
-  std::string destination = "old";
+  const Cp1251Text source = T("  note ");
+  Cp1251Text destination = T("old");
   AssignTrimmed(source, destination);
-  EXPECT_EQ(destination, "note");
-  EXPECT_EQ(source, "  note ");
+  EXPECT_EQ(destination, T("note"));
+  EXPECT_EQ(source, T("  note "));
 }
 
 struct FixedCase {
@@ -59,7 +66,7 @@ void PrintTo(const FixedCase& c, std::ostream* out) {
 class FormatFixedTest : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FormatFixedTest, GivesTheExactText) {
-  EXPECT_EQ(FormatFixed(GetParam().value, GetParam().decimals), GetParam().text);
+  EXPECT_EQ(FormatFixed(GetParam().value, GetParam().decimals).Bytes(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentedExamples, FormatFixedTest,
@@ -107,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(ExponentForm, FormatFixedTest,
 
 TEST(FormatFixedEdgeTest, JustBelowTwoToThe120StaysFixed) {
   const double below = std::nextafter(std::ldexp(1.0, 120), 0.0);
-  const std::string text = FormatFixed(below, 2);
+  const std::string text = FormatFixed(below, 2).Bytes();
   EXPECT_EQ(text.find('E'), std::string::npos);
   EXPECT_EQ(text.size(), 37u + 3u);
   EXPECT_EQ(text.substr(0, 18), "132922799578491572");
@@ -115,8 +122,8 @@ TEST(FormatFixedEdgeTest, JustBelowTwoToThe120StaysFixed) {
 }
 
 TEST(FormatFixedEdgeTest, NegativeDecimalsCountAsNone) {
-  EXPECT_EQ(FormatFixed(2.5, -1), "3");
-  EXPECT_EQ(FormatFixed(7.25, std::numeric_limits<std::int32_t>::min()), "7");
+  EXPECT_EQ(FormatFixed(2.5, -1).Bytes(), "3");
+  EXPECT_EQ(FormatFixed(7.25, std::numeric_limits<std::int32_t>::min()).Bytes(), "7");
 }
 
 TEST(UpCaseRusCharTest, MapsTheKnownLowerCaseLettersOnly) {
@@ -183,12 +190,12 @@ TEST(UpCaseRusCharTest, ApplyingTwiceChangesNothingMore) {
 }
 
 TEST(UpperCaseRusTest, UpCasesEveryCharacter) {
-  std::string text = Cp1251FromUtf8("Алиас zнт ёж-1 іЇ");
+  Cp1251Text text = Cp1251FromUtf8("Алиас zнт ёж-1 іЇ");
   UpperCaseRus(text);
   EXPECT_EQ(text, Cp1251FromUtf8("АЛИАС ZНТ ЁЖ-1 іЇ"));
-  std::string empty;
+  Cp1251Text empty;
   UpperCaseRus(empty);
-  EXPECT_EQ(empty, "");
+  EXPECT_EQ(empty, Cp1251Text());
 }
 
 TEST(PadTextTest, PadsAtTheChosenSideUpToWidth) {
@@ -211,9 +218,9 @@ TEST(PadTextTest, PadsAtTheChosenSideUpToWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\" width " + std::to_string(c.width));
-    std::string text = c.text;
+    Cp1251Text text = T(c.text);
     PadText(text, '*', c.width, c.at_end);
-    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(text, T(c.result));
   }
 }
 
@@ -235,18 +242,18 @@ TEST(AlignTextTest, PutsTheBlanksAsTheModeSays) {
     SCOPED_TRACE("length " + std::to_string(c.length) + " width " + std::to_string(c.width) +
                  " mode " + std::to_string(c.mode));
     const std::string body(c.length, 'x');
-    std::string text = body;
+    Cp1251Text text = T(body);
     AlignText(text, c.width, c.mode);
-    EXPECT_EQ(text, std::string(c.front, ' ') + body + std::string(c.back, ' '));
+    EXPECT_EQ(text, T(std::string(c.front, ' ') + body + std::string(c.back, ' ')));
   }
 }
 
 TEST(AlignTextTest, AssignAlignedLeavesTheSourceAlone) {
-  const std::string source = "ab";
-  std::string destination = "old";
+  const Cp1251Text source = T("ab");
+  Cp1251Text destination = T("old");
   AssignAligned(source, 7, kAlignCentre, destination);
-  EXPECT_EQ(destination, "  ab   ");
-  EXPECT_EQ(source, "ab");
+  EXPECT_EQ(destination, T("  ab   "));
+  EXPECT_EQ(source, T("ab"));
 }
 
 TEST(IsNumericTextTest, AcceptsExactlyTheDecimalNumerals) {
@@ -264,7 +271,7 @@ TEST(IsNumericTextTest, AcceptsExactlyTheDecimalNumerals) {
       {"1e5.5", false}, {"\t12", false},  {"12\r", false}, {"1\xA0", false}, {"1.5e-", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsNumericText(c.text), c.numeric) << "text \"" << c.text << "\"";
+    EXPECT_EQ(IsNumericText(T(c.text)), c.numeric) << "text \"" << c.text << "\"";
   }
 }
 

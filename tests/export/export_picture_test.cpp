@@ -30,8 +30,8 @@ std::filesystem::path ExportPicture(testing::TempDir& temp,
                                     const std::vector<MeasurementRecord>& records,
                                     RasterSurface& picture) {
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), records)));
-  std::vector<std::string> list_buf;
-  ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+  std::vector<Cp1251Text> list_buf;
+  ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
   return temp.Path() / "EXPORT" / "Result.bmp";
 }
 
@@ -102,8 +102,8 @@ TEST(ExportPicture, GraphOfAnEmptyTableGivesTheWhiteAreaAndTheStampAlone) {
   RasterSurface picture;
   GraphView view;
   DrawGraph(true, table2, picture, view, 200, 80, '.');
-  std::vector<std::string> list_buf;
-  ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+  std::vector<Cp1251Text> list_buf;
+  ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
 
   const QImage saved = ReadBmp(temp.Path() / "EXPORT" / "Result.bmp");
   ASSERT_EQ(saved.width(), 200);
@@ -148,12 +148,12 @@ TEST(ExportPicture, FailedPictureWriteLeavesTheOldPairWhole) {
   picture.SetSize(400, 300);  // about 360 000 bytes as a BMP; the report is a few thousand
   picture.SetBrushColor(clBlack);
   picture.FillRect(0, 0, 400, 300);
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
   {
     testing::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.ok());
     try {
-      ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+      ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()),
@@ -176,9 +176,9 @@ TEST(ExportPicture, EmptyPictureStopsTheExportFirstWithItsSize) {
     TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
     RasterSurface picture;
     picture.SetSize(size[0], size[1]);
-    std::vector<std::string> list_buf = {"the last report"};
+    std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
     try {
-      ExportResults(temp.AppDir(), table2, picture, "now", '.', list_buf);
+      ExportResults(temp.AppDir(), table2, picture, Cp1251Text::FromAscii("now"), '.', list_buf);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()), "Cannot save an empty picture (" +
@@ -187,7 +187,7 @@ TEST(ExportPicture, EmptyPictureStopsTheExportFirstWithItsSize) {
                                                temp.AppDir() + "EXPORT/Result.bmp");
     }
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "EXPORT"));
-    EXPECT_EQ(list_buf, std::vector<std::string>{"the last report"});
+    EXPECT_EQ(list_buf, std::vector<Cp1251Text>{Cp1251Text::FromAscii("the last report")});
     EXPECT_FALSE(table2.IsOpen());
   }
 }

@@ -23,9 +23,12 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::ReadFileBytes;
 
-const std::string kDate = "20.11.2002 10:15:00";
+const Cp1251Text kDate = Cp1251Text::FromAscii("20.11.2002 10:15:00");
 
 // A drawing surface that records what the export does to it. Its BMP bytes are a small
 // text, or it fails like a picture that cannot be encoded when told to.
@@ -48,13 +51,13 @@ class RecordingSurface : public DrawingSurface {
   void Ellipse(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
     calls.push_back("ellipse");
   }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override {
-    calls.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + text);
+  void TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) override {
+    calls.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + text.Bytes());
   }
-  std::int32_t TextWidth(const std::string& text) const override {
+  std::int32_t TextWidth(const Cp1251Text& text) const override {
     return static_cast<std::int32_t>(text.size());
   }
-  std::int32_t TextHeight(const std::string&) const override { return 1; }
+  std::int32_t TextHeight(const Cp1251Text&) const override { return 1; }
   void SaveToFile(const std::filesystem::path& path) const override {
     calls.push_back("save " + path.u8string());
   }
@@ -89,9 +92,9 @@ struct ProgramFolder {
   TableCursor table2;
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<Cp1251Text>& lines) {
   std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
+  for (const auto& line : lines) bytes += line.Bytes() + "\r\n";
   return bytes;
 }
 
@@ -108,19 +111,19 @@ std::string CheckCall(const std::string& picture_file) { return "check " + pictu
 
 std::vector<std::string> StampCalls(const std::string& picture_file) {
   return {CheckCall(picture_file), "font C0C0C0", "brush FFFFFF",
-          "text 0 0 " + ReportCreditLine(), "bytes " + picture_file};
+          "text 0 0 " + ReportCreditLine().Bytes(), "bytes " + picture_file};
 }
 
 TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   ProgramFolder folder(testing::WorkedExample());
   RecordingSurface picture;
-  std::vector<std::string> list_buf = {"the last report"};
+  std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
 
   const std::string message =
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, ',', list_buf);
 
   EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + "EXPORT/");
-  std::vector<std::string> report;
+  std::vector<Cp1251Text> report;
   ResultReport(folder.table2, kDate, ',', report);
   EXPECT_EQ(list_buf, report);  // emptied first, then the whole report
   EXPECT_EQ(list_buf.size(), 61u);
@@ -132,8 +135,8 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
 
   // A second export replaces both files and stamps again; the folder stays.
   picture.calls.clear();
-  ExportResults(folder.AppDir(), folder.table2, picture, "later", ',', list_buf);
-  EXPECT_EQ(list_buf.front(), Cp("Дата расчета=later"));
+  ExportResults(folder.AppDir(), folder.table2, picture, Cp1251Text::FromAscii("later"), ',', list_buf);
+  EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=later"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
   EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
   EXPECT_EQ(NamesIn(folder.Export()), (std::vector<std::string>{"Result.bmp", "Result.txt"}));
@@ -143,7 +146,7 @@ TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
   ProgramFolder folder({testing::Point(1, 10, 25)});
   std::ofstream(folder.Export(), std::ios::binary) << "not a folder";
   RecordingSurface picture;
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
 
   try {
     ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
@@ -164,10 +167,10 @@ TEST(ExportResults, TableThatCannotOpenEndsAfterTheHead) {
   testing::TempDir temp;  // no zNT.DBF in it
   TableCursor table2(TableAtPath(temp.Path() / "zNT.DBF"));
   RecordingSurface picture;
-  std::vector<std::string> list_buf = {"the last report"};
+  std::vector<Cp1251Text> list_buf = {Cp1251Text::FromAscii("the last report")};
   EXPECT_THROW(ExportResults(temp.AppDir(), table2, picture, kDate, '.', list_buf), TableError);
   EXPECT_EQ(list_buf.size(), 11u);
-  EXPECT_EQ(list_buf.front(), Cp("Дата расчета=") + kDate);
+  EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=") + kDate.Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "EXPORT"));
   EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(temp.AppDir() + "EXPORT/Result.bmp")});
 }
@@ -196,7 +199,7 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     }
     RecordingSurface picture;
     picture.fail_save = c.picture_fails;
-    std::vector<std::string> list_buf;
+    std::vector<Cp1251Text> list_buf;
     const std::string export_folder = folder.AppDir() + "EXPORT/";
     try {
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
@@ -222,7 +225,7 @@ TEST(ExportResults, FailedReportWriteGivesTheReasonAndLeavesTheOldReportWhole) {
   const std::string old_report = "old report\r\n";
   WriteBytesReplacing(folder.Export() / "Result.txt", old_report);
   RecordingSurface picture;
-  std::vector<std::string> list_buf;
+  std::vector<Cp1251Text> list_buf;
   {
     testing::FileSizeLimit limit(100);  // the report is longer
     ASSERT_TRUE(limit.ok());

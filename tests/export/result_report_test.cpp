@@ -13,19 +13,22 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::MakeRecord;
 
-const std::string kDate = "20.11.2002 10:15:00";
+const Cp1251Text kDate = Cp1251Text::FromAscii("20.11.2002 10:15:00");
 
 // The report of a table holding `records`, read through a fresh Table2.
 std::vector<std::string> ReportOf(const std::vector<MeasurementRecord>& records,
                                   char decimal_separator = '.') {
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), records)));
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   ResultReport(table2, kDate, decimal_separator, lines);
   EXPECT_FALSE(table2.IsOpen());
-  return lines;
+  return testing::BytesOf(lines);
 }
 
 TEST(ResultReport, AFieldThatCannotBeReadLeavesTable2Closed) {
@@ -33,7 +36,7 @@ TEST(ResultReport, AFieldThatCannotBeReadLeavesTable2Closed) {
   const auto file = testing::WriteTable(temp.Path(), {testing::Point(1, 10, 25)});
   testing::DamageField(file, 0, Field::D, "abc");
   TableCursor table2(TableAtPath(file));
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   EXPECT_THROW(ResultReport(table2, kDate, '.', lines), TableError);
   EXPECT_FALSE(table2.IsOpen());
 }
@@ -49,7 +52,7 @@ std::vector<std::string> ExpectedEmptyReport() {
   const std::string equals(66, '=');
   const std::string dots(66, '.');
   return {
-      "Дата расчета=" + kDate,
+      "Дата расчета=" + kDate.Bytes(),
       "",
       "                     Г Е О Ф И З И К А",
       "",
@@ -149,7 +152,7 @@ TEST(ResultReport, RowsAlignTheirCellsAndCutNothing) {
                    {Field::D1, 1.2346},
                    {Field::BRAK, 1},
                    {Field::METKA, 1},
-                   {Field::PRIM, Cp("  скв. 12  ")}}),
+                   {Field::PRIM, CpText("  скв. 12  ")}}),
        " 5 |     10|  25   |  25.500|  -0.250|   1.235| 1  |   1    |скв. 12"},
       {"two-digit number, fractions",
        MakeRecord({{Field::NUM, 12.0},
@@ -247,12 +250,12 @@ TEST(ResultReport, ShowsStoredValuesNotAnEditPendingInTheGrid) {
   table1.Open();
   table1.Edit();
   table1.WriteReal(Field::X, 99);
-  table1.WriteText(Field::PRIM, "typed");
+  table1.WriteText(Field::PRIM, Cp1251Text::FromAscii("typed"));
 
-  std::vector<std::string> lines;
+  std::vector<Cp1251Text> lines;
   ResultReport(table2, kDate, '.', lines);
   ASSERT_EQ(lines.size(), 56u);
-  EXPECT_EQ(lines[15], Cp(" 1 |     10|  25   |   0.000|   0.000|   0.000|    |   1    |"));
+  EXPECT_EQ(lines[15].Bytes(), testing::Cp(" 1 |     10|  25   |   0.000|   0.000|   0.000|    |   1    |"));
   // The grid's edit is still open, untouched.
   EXPECT_TRUE(table1.IsEditing());
   EXPECT_EQ(table1.ReadReal(Field::X), 99);
@@ -261,12 +264,12 @@ TEST(ResultReport, ShowsStoredValuesNotAnEditPendingInTheGrid) {
 TEST(ResultReport, AppendsToTheBufferAndStopsAfterTheHeadWhenTheTableCannotOpen) {
   testing::TempDir temp;
   TableCursor table2(TableAtPath(temp.Path() / "zNT.DBF"));  // no such file
-  std::vector<std::string> lines = {"kept"};
+  std::vector<Cp1251Text> lines = {Cp1251Text::FromAscii("kept")};
   EXPECT_THROW(ResultReport(table2, kDate, '.', lines), TableError);
   std::vector<std::string> expected = {"kept"};
   const auto head = Cp(ExpectedEmptyReport());
   expected.insert(expected.end(), head.begin(), head.begin() + 11);
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(testing::BytesOf(lines), expected);
   EXPECT_FALSE(table2.IsOpen());
 }
 

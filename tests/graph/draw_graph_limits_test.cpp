@@ -126,7 +126,7 @@ TEST(DrawGraph, SizesOfZeroOrBelowDrawOnAnEmptyPicture) {
   for (const auto& circle : recording.CallsOf("Ellipse")) {
     EXPECT_EQ(circle.args, (std::vector<std::int32_t>{22, 22, 28, 28}));
   }
-  EXPECT_EQ(PointerReadout(30, 30, fifty.View(), 50), "...");
+  EXPECT_EQ(PointerReadout(30, 30, fifty.View(), 50).Bytes(), "...");
 }
 
 TEST(DrawGraph, APictureTooLargeFailsBeforeTheTableIsRead) {

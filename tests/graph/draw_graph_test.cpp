@@ -20,6 +20,9 @@ namespace {
 
 using testing::ColorAt;
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 using testing::DrawnTable;
 using testing::HalfWidth;
 using testing::IsSpeedTick;
@@ -96,7 +99,7 @@ TEST(DrawGraph, AnEmptyTableGivesAWhitePictureAndUnitScales) {
   EXPECT_EQ(view.MarginX, 25);
   EXPECT_EQ(view.MarginY, 25);
   EXPECT_FALSE(table2.IsOpen());
-  EXPECT_EQ(PointerReadout(100, 100, view, 300), Cp("V=75.0  Знач.=175.000"));
+  EXPECT_EQ(PointerReadout(100, 100, view, 300), CpText("V=75.0  Знач.=175.000"));
 
   RasterSurface raster;
   DrawGraph(true, table2, raster, view, 300, 200, '.');
@@ -168,12 +171,12 @@ TEST(DrawGraph, OneRecordAtTheOriginDrawsEveryStepInOrder) {
                       {"Ellipse", {22, 172, 28, 178}, "", clRed, clPurple},
                   });
   ExpectCalls(recording.Calls(), expected);
-  EXPECT_EQ(PointerReadout(25, 175, view, 200), Cp("V=0.0  Знач.=0.000"));
+  EXPECT_EQ(PointerReadout(25, 175, view, 200), CpText("V=0.0  Знач.=0.000"));
 }
 
 // The pixels of the cell of `text` drawn alone at (x, y) on a white picture like `drawn`.
 void ExpectTextCell(const RasterSurface& drawn, std::int32_t x, std::int32_t y,
-                    const std::string& text, Color font) {
+                    const Cp1251Text& text, Color font) {
   RasterSurface alone;
   alone.SetSize(drawn.Width(), drawn.Height());
   alone.SetBrushColor(clWhite);
@@ -226,10 +229,11 @@ TEST(DrawGraph, OneRecordAtTheOriginOnTheRasterSurface) {
   EXPECT_EQ(ColorAt(image, 27, 175), clRed);
   EXPECT_EQ(ColorAt(image, 22, 172), clWhite);
   // Texts that nothing drawn later covers, at the places their metrics give.
-  const int height = raster.TextHeight("0");
-  ExpectTextCell(raster, 275, 175 + height / 2, Cp("Vпр"), clBlack);
-  ExpectTextCell(raster, 25, 175 - 3 * height, Cp("Vпот=0"), clBlack);
-  ExpectTextCell(raster, 25 - raster.TextWidth("1"), 175 - 2 * height, "1", clRed);
+  const int height = raster.TextHeight(CpText("0"));
+  ExpectTextCell(raster, 275, 175 + height / 2, CpText("Vпр"), clBlack);
+  ExpectTextCell(raster, 25, 175 - 3 * height, CpText("Vпот=0"), clBlack);
+  const Cp1251Text one = CpText("1");
+  ExpectTextCell(raster, 25 - raster.TextWidth(one), 175 - 2 * height, one, clRed);
 }
 
 TEST(DrawGraph, SpeedTicksOfANegativeRangeRunFromZeroPastTheEnds) {

@@ -17,7 +17,7 @@ namespace znt::testing {
 struct SurfaceCall {
   std::string op;  // "SetSize", "FillRect", "MoveTo", "LineTo", "Rectangle", "Ellipse", "TextOut"
   std::vector<std::int32_t> args = {};
-  std::string text = {};  // of TextOut
+  std::string text = {};  // the Windows-1251 bytes of TextOut's text
   Color pen = 0;
   Color brush = 0;
   Color font = 0;
@@ -48,13 +48,13 @@ class RecordingSurface : public DrawingSurface {
   void Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
     Record("Ellipse", {x1, y1, x2, y2});
   }
-  void TextOut(std::int32_t x, std::int32_t y, const std::string& text) override {
-    Record("TextOut", {x, y}, text);
+  void TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) override {
+    Record("TextOut", {x, y}, text.Bytes());
   }
-  std::int32_t TextWidth(const std::string& text) const override {
+  std::int32_t TextWidth(const Cp1251Text& text) const override {
     return 7 * static_cast<std::int32_t>(text.size());
   }
-  std::int32_t TextHeight(const std::string& /*text*/) const override { return 13; }
+  std::int32_t TextHeight(const Cp1251Text& /*text*/) const override { return 13; }
   void SaveToFile(const std::filesystem::path& /*path*/) const override {}
   void CheckCanSave(const std::filesystem::path& /*path*/) const override {}
   std::string BmpFileBytes(const std::filesystem::path& /*path*/) const override { return {}; }

@@ -35,7 +35,7 @@ TEST(GraphTicks, TickValuesMoveByRepeatedAdditionAndStopWhenTheyCannotMove) {
 // label, each label drawn.
 void DrawEveryTick(DrawingSurface& surface, const GraphView& view, double min_x, double max_x,
                    double min_y, double max_y, std::int32_t x0, std::int32_t y0, std::int32_t h) {
-  const auto label = [&](std::int32_t x, std::int32_t y, const std::string& text) {
+  const auto label = [&](std::int32_t x, std::int32_t y, const Cp1251Text& text) {
     surface.SetFontColor(clGray);
     surface.SetBrushColor(clWhite);
     surface.TextOut(x, y, text);
@@ -47,7 +47,7 @@ void DrawEveryTick(DrawingSurface& surface, const GraphView& view, double min_x,
   };
   const auto speed_tick = [&](double t) {
     const std::int32_t px = PixelX(view, t);
-    const std::string text = std::to_string(RoundEven(t));
+    const Cp1251Text text = Cp1251Text::FromAscii(std::to_string(RoundEven(t)));
     block(px - 1, y0 - 2, px + 1, y0 + 2);
     label(px - surface.TextWidth(text) / 2, y0 + surface.TextHeight(text) / 2, text);
   };
@@ -62,7 +62,7 @@ void DrawEveryTick(DrawingSurface& surface, const GraphView& view, double min_x,
   if (min_y < 0) {
     for (const double t : TicksDown(0, min_y, value_step)) {
       const std::int32_t py = PixelY(view, t, h);
-      const std::string text = std::to_string(RoundEven(t));
+      const Cp1251Text text = Cp1251Text::FromAscii(std::to_string(RoundEven(t)));
       block(x0 - 2, py - 1, x0 + 2, py + 1);
       label(x0 - surface.TextWidth(text) / 2, py + surface.TextHeight(text) / 2, text);
     }
@@ -70,7 +70,7 @@ void DrawEveryTick(DrawingSurface& surface, const GraphView& view, double min_x,
   if (max_y > 0) {
     for (const double t : TicksUp(0, max_y, value_step)) {
       const std::int32_t py = PixelY(view, t, h);
-      const std::string text = std::to_string(RoundEven(t));
+      const Cp1251Text text = Cp1251Text::FromAscii(std::to_string(RoundEven(t)));
       block(x0 - 2, py - 1, x0 + 2, py + 1);
       label(x0 + surface.TextWidth(text) / 2, py - surface.TextHeight(text) / 2, text);
     }

@@ -11,6 +11,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -44,7 +47,7 @@ TEST(PointerReadout, ShowsSpeedAndValueOnlyForTheScalesThatAreSet) {
        "V=-4294967320.0  Знач.=-6442450967.000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PointerReadout(c.x, c.y, c.view, c.h), Cp(c.expected)) << c.name;
+    EXPECT_EQ(PointerReadout(c.x, c.y, c.view, c.h).Bytes(), Cp(c.expected)) << c.name;
   }
 }
 

@@ -23,6 +23,9 @@ namespace {
 
 using testing::ColorAt;
 using testing::Cp;
+using testing::CpText;
+using testing::BytesOf;
+using testing::Bytes1251;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -268,19 +271,19 @@ TEST(RasterSurfaceText, MeasuresWithTheApplicationFontMetrics) {
   RasterSurface surface;
   const QFontMetrics metrics(QGuiApplication::font());
   for (const char* utf8 : {"Значения", "Vпр", "Vпот=1,5", "-200", ""}) {
-    EXPECT_EQ(surface.TextWidth(Cp(utf8)), metrics.horizontalAdvance(QString::fromUtf8(utf8)))
+    EXPECT_EQ(surface.TextWidth(CpText(utf8)), metrics.horizontalAdvance(QString::fromUtf8(utf8)))
         << utf8;
-    EXPECT_EQ(surface.TextHeight(Cp(utf8)), metrics.height()) << utf8;
+    EXPECT_EQ(surface.TextHeight(CpText(utf8)), metrics.height()) << utf8;
   }
-  EXPECT_GT(surface.TextWidth(Cp("Значения")), surface.TextWidth(Cp("Vпр")));
-  EXPECT_GT(surface.TextHeight("0"), 0);
+  EXPECT_GT(surface.TextWidth(CpText("Значения")), surface.TextWidth(CpText("Vпр")));
+  EXPECT_GT(surface.TextHeight(CpText("0")), 0);
 }
 
 TEST(RasterSurfaceText, DrawsGlyphsInTheFontColourOnAnOpaqueBoxOfTheBrushColour) {
   RasterSurface surface = WhiteSurface(120, 40);
   surface.SetBrushColor(clYellow);
   surface.SetFontColor(clBlue);
-  const std::string text = Cp("Vпот=");
+  const Cp1251Text text = CpText("Vпот=");
   surface.TextOut(10, 5, text);
   const int width = surface.TextWidth(text);
   const int height = surface.TextHeight(text);
@@ -311,7 +314,7 @@ TEST(RasterSurfaceText, ClipsTheCellAtThePictureEdgesAndDrawsNothingFarOff) {
   RasterSurface whole = WhiteSurface(60, 20);
   whole.SetBrushColor(clWhite);
   whole.SetFontColor(clBlack);
-  const std::string text = Cp("Значения");
+  const Cp1251Text text = CpText("Значения");
   whole.TextOut(0, 0, text);
   RasterSurface clipped = WhiteSurface(60, 20);
   clipped.SetBrushColor(clWhite);
@@ -331,7 +334,7 @@ TEST(RasterSurfaceText, ClipsTheCellAtThePictureEdgesAndDrawsNothingFarOff) {
            {kMax, 0}, {kMin, 0}, {0, kMax}, {0, kMin}, {kMax, kMax}, {60, 0}, {0, 20}}) {
     far.TextOut(x, y, text);
   }
-  far.TextOut(5, 5, "");
+  far.TextOut(5, 5, Cp1251Text());
   EXPECT_TRUE(far.Image() == WhiteSurface(60, 20).Image());
 }
 
@@ -349,9 +352,9 @@ TEST(RasterSurfaceSize, ZeroOrNegativeGivesAnEmptyPictureOnWhichDrawingDoesNothi
     surface.LineTo(kMax, kMax);
     surface.Rectangle(-1, -1, 2, 2);
     surface.Ellipse(-3, -3, 3, 3);
-    surface.TextOut(0, 0, "123");
+    surface.TextOut(0, 0, CpText("123"));
     EXPECT_TRUE(surface.Image().isNull());
-    EXPECT_GT(surface.TextWidth("123"), 0);
+    EXPECT_GT(surface.TextWidth(CpText("123")), 0);
   }
 }
 
@@ -387,7 +390,7 @@ TEST(RasterSurfaceSave, WritesABmpThatReadsBackPixelForPixel) {
   RasterSurface surface = WhiteSurface(31, 17);  // odd width: BMP rows are padded
   surface.Ellipse(2, 2, 20, 15);
   surface.SetFontColor(clBlack);
-  surface.TextOut(3, 1, Cp("Vпр"));
+  surface.TextOut(3, 1, CpText("Vпр"));
   const auto file = temp.Path() / "Result.bmp";
   testing::WriteTable(temp.Path(), {});  // another file in the folder stays alone
   std::filesystem::copy_file(temp.Path() / "zNT.DBF", file);  // an old picture, replaced

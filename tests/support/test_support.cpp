@@ -90,6 +90,26 @@ void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes)
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::string Cp(std::string_view utf8) { return Cp1251FromUtf8(utf8); }
+std::string Cp(std::string_view utf8) { return Cp1251FromUtf8(utf8).Bytes(); }
+
+Cp1251Text CpText(std::string_view utf8) { return Cp1251FromUtf8(utf8); }
+
+std::vector<std::string> BytesOf(const std::vector<Cp1251Text>& texts) {
+  std::vector<std::string> bytes;
+  bytes.reserve(texts.size());
+  for (const Cp1251Text& text : texts) bytes.push_back(text.Bytes());
+  return bytes;
+}
+
+std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes) {
+  std::vector<Cp1251Text> texts;
+  texts.reserve(bytes.size());
+  for (const std::string& line : bytes) texts.push_back(Cp1251Text::FromBytes(line));
+  return texts;
+}
 
 }  // namespace znt::testing
+
+namespace znt {
+void PrintTo(const Cp1251Text& text, std::ostream* out) { *out << '"' << Utf8FromCp1251(text) << '"'; }
+}  // namespace znt

@@ -44,7 +44,20 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 // Replaces the content of a file with these bytes, creating it where it is missing; throws
 // std::runtime_error naming the file when it cannot be written.
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
-// Windows-1251 of a UTF-8 literal, for expected texts.
+// Windows-1251 bytes of a UTF-8 literal, for expected file contents.
 std::string Cp(std::string_view utf8);
+// The same as the text type, for expected texts.
+Cp1251Text CpText(std::string_view utf8);
+// A text from bytes written as escapes ("\xC0"), for texts that no literal spells.
+inline Cp1251Text Bytes1251(std::string bytes) { return Cp1251Text::FromBytes(std::move(bytes)); }
+// The bytes of every text, for comparing lines with what a file holds.
+std::vector<std::string> BytesOf(const std::vector<Cp1251Text>& texts);
+// Texts of these bytes, for lines to be written.
+std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes);
 
 }  // namespace znt::testing
+
+namespace znt {
+// Failure messages show a text as its UTF-8 form.
+void PrintTo(const Cp1251Text& text, std::ostream* out);
+}  // namespace znt
