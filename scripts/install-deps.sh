@@ -12,7 +12,8 @@ packages=(
   xvfb xauth xdotool
 )
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+    nlohmann-json3-dev)
 fi
 
 missing=()

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "las/las_error.h"
 #include "las/las_file.h"
 #include "las/las_reader.h"
+#include "las/las_text.h"
 #include "support/test_support.h"
 
 namespace znt {
@@ -327,6 +329,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "a second ~Curve section"},
         MalformedCase{"EmptyFile", "", "bad.las: no ~V section"}),
     [](const auto& test) { return std::string(test.param.what); });
+
+}  // namespace
+}  // namespace znt
+
+namespace znt {
+namespace {
+
+TEST(LasNumberTest, NumeralsOnlyAndFiniteOnly) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"5.", 5.0},       {"-.5", -0.5},    {"+7", 7.0},       {"1.45E+12", 1.45e12},
+      {"-999.2500", -999.25}, {"0", 0.0},  {".", std::nullopt}, {"-", std::nullopt},
+      {"1e", std::nullopt},   {"0x10", std::nullopt}, {"inf", std::nullopt},
+      {"-nan", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt},
+      {"1,5", std::nullopt},  {"", std::nullopt},     {"1e400", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLasNumber(c.text), c.value) << c.text;
+}
 
 }  // namespace
 }  // namespace znt
