@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"ETIM", 5, 1.5}, {"BSG1", 2, 16564.2421}, {"BFR1", 4, 0.2125}}},
         // The 3.0 example defines its curves but holds no log data.
         ExampleFile{"sample_3.0.las", "3.0", false, 0, 15, "DEPT", "M", {}},
-        ExampleFile{"sample_las3.0_spec.las", "3.0", false, 3, 15, "DEPT", "M",
+        ExampleFile{"sample_3.0_full.las", "3.0", false, 3, 15, "DEPT", "M",
                     {{"YME", 0, 1.45e12}, {"CDES", 1, kAbsent}, {"NMR[5]", 2, 17.0},
                      {"ILD", 1, 105.6}}}),
     [](const auto& test) {
@@ -136,7 +136,7 @@ TEST(LasHeaderTest, Las12WellInformationIsRightOfTheColon) {
 }
 
 TEST(LasHeaderTest, Las30KeepsItsOtherSectionsAsHeaderItems) {
-  const LasFile las = ReadLasFile(kData / "sample_las3.0_spec.las");
+  const LasFile las = ReadLasFile(kData / "sample_3.0_full.las");
   EXPECT_EQ(las.delimiter, ',');
   EXPECT_TRUE(las.FindCurve("CDES")->text);
   const LasSection& definition = SectionNamed(las, "Drilling_Definition");
