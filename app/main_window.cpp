@@ -18,6 +18,7 @@
 #include "app/db_grid.h"
 #include "app/handler_guard.h"
 #include "app/ini_reader.h"
+#include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
 #include "app/spin_edit.h"
@@ -245,6 +246,7 @@ void TForm1::ConnectEvents() {
   wire(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
+  InstallLasImport(*this);
 }
 
 }  // namespace znt

@@ -1,0 +1,121 @@
+// zntcli import-las FOLDER --speed MNEM --value MNEM [--top D --base D] [--append]
+//   [--speed-factor F] FILE...: one point per logged pass (LAS file) into FOLDER/zNT.DBF.
+// Every file is read and its point built before anything is written, so a file that fails
+// leaves the table as it was.
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "core/table_cursor.h"
+#include "core/table_error.h"
+#include "las/las_text.h"
+#include "las/pass_point.h"
+#include "las_import/pass_import.h"
+
+namespace znt::cli {
+namespace {
+
+struct ImportArguments {
+  std::filesystem::path folder;
+  PassOptions options;
+  bool append = false;
+  std::vector<std::filesystem::path> files;
+};
+
+std::string Shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+double NumberArgument(const std::string& option, const std::string& text) {
+  const std::optional<double> number = ParseLasNumber(text);
+  if (!number) throw UsageError(option + " expects a number, not \"" + text + "\"");
+  return *number;
+}
+
+ImportArguments ParseArguments(const std::vector<std::string>& args) {
+  ImportArguments parsed;
+  bool have_folder = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(arg + " expects a value");
+      return args[++i];
+    };
+    if (arg == "--speed") {
+      parsed.options.speed_mnemonic = value();
+    } else if (arg == "--value") {
+      parsed.options.value_mnemonic = value();
+    } else if (arg == "--top") {
+      parsed.options.top = NumberArgument(arg, value());
+    } else if (arg == "--base") {
+      parsed.options.base = NumberArgument(arg, value());
+    } else if (arg == "--speed-factor") {
+      parsed.options.speed_factor = NumberArgument(arg, value());
+      if (*parsed.options.speed_factor == 0.0) throw UsageError("--speed-factor must not be 0");
+    } else if (arg == "--append") {
+      parsed.append = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else if (!have_folder) {
+      parsed.folder = std::filesystem::u8path(arg);
+      have_folder = true;
+    } else {
+      parsed.files.push_back(std::filesystem::u8path(arg));
+    }
+  }
+  if (!have_folder) throw UsageError("expected a FOLDER");
+  if (parsed.files.empty()) throw UsageError("expected at least one LAS FILE");
+  if (parsed.options.speed_mnemonic.empty()) throw UsageError("--speed MNEM is required");
+  if (parsed.options.value_mnemonic.empty()) throw UsageError("--value MNEM is required");
+  if (parsed.options.top.has_value() != parsed.options.base.has_value()) {
+    throw UsageError("--top and --base go together");
+  }
+  if (parsed.options.top && *parsed.options.top > *parsed.options.base) {
+    throw UsageError("--top must not be below --base (top <= base)");
+  }
+  return parsed;
+}
+
+int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
+  const ImportArguments parsed = ParseArguments(args);
+  const std::filesystem::path table_file = parsed.folder / "zNT.DBF";
+  std::error_code error;
+  if (!std::filesystem::is_directory(parsed.folder, error)) {
+    throw TableError("No folder " + parsed.folder.u8string());
+  }
+  const std::vector<PassPoint> points = BuildPassPoints(parsed.files, parsed.options);
+  double first = 1.0;
+  if (parsed.append) {
+    TableCursor table(TableAtPath(table_file));
+    first = AppendPassPoints(table, points);
+    table.Close();
+  } else {
+    CreateTableWithPassPoints(table_file, points);
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out << "NUM " << Shortest(first + static_cast<double>(i)) << ": X = "
+        << Shortest(points[i].speed) << " m/h, Y = " << Shortest(points[i].value) << " ("
+        << points[i].count << " rows) from " << points[i].file.u8string() << '\n';
+  }
+  out << (parsed.append ? "Appended " : "Created ") << table_file.u8string() << " with "
+      << points.size() << (points.size() == 1 ? " point\n" : " points\n");
+  return 0;
+}
+
+const CliRegistration kImportLas(
+    {"import-las",
+     "import-las FOLDER --speed MNEM --value MNEM [--top D --base D] [--append] "
+     "[--speed-factor F] FILE...",
+     "one point per LAS file: the means of the speed (in m/h) and value curves over "
+     "[top, base]; a new FOLDER/zNT.DBF, or --append to it",
+     RunImportLas});
+
+}  // namespace
+}  // namespace znt::cli

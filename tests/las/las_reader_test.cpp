@@ -1,0 +1,354 @@
+// The LAS reader on the published example files, on the forms real files take, and on
+// malformed files, each of which must fail with a message naming the line and what was
+// expected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "las/las_error.h"
+#include "las/las_file.h"
+#include "las/las_reader.h"
+#include "las/las_text.h"
+#include "support/test_support.h"
+
+namespace znt {
+namespace {
+
+const std::filesystem::path kData = std::filesystem::path(ZNT_SOURCE_DIR) / "tests/las/data";
+
+struct ValueCheck {
+  const char* curve;
+  std::size_t row;
+  double value;  // NaN: absent
+};
+
+struct ExampleFile {
+  const char* name;
+  const char* version;
+  bool wrap;
+  std::size_t rows;
+  std::size_t curves;
+  const char* index;
+  const char* index_unit;
+  std::vector<ValueCheck> values;
+};
+
+const double kAbsent = std::nan("");
+
+class ExampleFileTest : public ::testing::TestWithParam<ExampleFile> {};
+
+TEST_P(ExampleFileTest, ReadsCurvesAndValues) {
+  const ExampleFile& example = GetParam();
+  const LasFile las = ReadLasFile(kData / example.name);
+  EXPECT_EQ(las.version, example.version);
+  EXPECT_EQ(las.wrap, example.wrap);
+  ASSERT_TRUE(las.null_value.has_value());
+  EXPECT_EQ(*las.null_value, -999.25);
+  EXPECT_EQ(las.rows, example.rows);
+  ASSERT_EQ(las.curves.size(), example.curves);
+  EXPECT_EQ(las.Index().mnemonic, example.index);
+  EXPECT_EQ(las.Index().unit, example.index_unit);
+  for (const LasCurve& curve : las.curves) EXPECT_EQ(curve.values.size(), las.rows);
+  for (const ValueCheck& check : example.values) {
+    const LasCurve* curve = las.FindCurve(check.curve);
+    ASSERT_NE(curve, nullptr) << check.curve;
+    ASSERT_LT(check.row, curve->values.size()) << check.curve;
+    if (std::isnan(check.value)) {
+      EXPECT_TRUE(IsAbsentValue(curve->values[check.row])) << check.curve << " row " << check.row;
+    } else {
+      EXPECT_EQ(curve->values[check.row], check.value) << check.curve << " row " << check.row;
+    }
+  }
+  EXPECT_EQ(las.encoding, LasEncoding::kAscii);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Published, ExampleFileTest,
+    ::testing::Values(
+        ExampleFile{"sample.las", "1.2", false, 3, 8, "DEPT", "M",
+                    {{"DEPT", 2, 1669.75}, {"DT", 0, 123.45}, {"ILD", 2, 105.6}}},
+        ExampleFile{"sample_minimal.las", "1.2", false, 2, 8, "DEPT", "M",
+                    {{"DEPT", 1, 634.875}, {"RHOB", 0, 2256.0}, {"SP", 1, 123.4}}},
+        ExampleFile{"sample_wrapped.las", "1.20", true, 5, 36, "DEPT", "M",
+                    {{"DT", 0, kAbsent}, {"RHOB", 1, 2712.6460}, {"GR", 4, 98.1214}, {"GRC", 4, 94.2670},
+                     {"LSWB", 4, 0.0}, {"DEPT", 4, 909.5}}},
+        ExampleFile{"sample_2.0.las", "2.0", false, 3, 8, "DEPT", "M",
+                    {{"RHOB", 1, 2550.0}, {"NPHI", 2, 0.45}}},
+        ExampleFile{"sample_2.0_minimal.las", "2.0", false, 2, 8, "DEPT", "M",
+                    {{"ILD", 0, 3.6660}, {"NPHI", 1, 0.4033}}},
+        ExampleFile{"sample_2.0_wrapped.las", "2.0", true, 2, 36, "DEPT", "M",
+                    {{"DEPT", 1, 909.875}, {"DT", 1, kAbsent}, {"PHIE", 1, 0.1456},
+                     {"LSWB", 1, 0.0}}},
+        ExampleFile{"sample_2.0_based.las", "2.0", false, 6, 3, "ETIM", "S",
+                    {{"ETIM", 5, 1.5}, {"BSG1", 2, 16564.2421}, {"BFR1", 4, 0.2125}}},
+        // The 3.0 example defines its curves but holds no log data.
+        ExampleFile{"sample_3.0.las", "3.0", false, 0, 15, "DEPT", "M", {}},
+        ExampleFile{"sample_3.0_full.las", "3.0", false, 3, 15, "DEPT", "M",
+                    {{"YME", 0, 1.45e12}, {"CDES", 1, kAbsent}, {"NMR[5]", 2, 17.0},
+                     {"ILD", 1, 105.6}}}),
+    [](const auto& test) {
+      std::string name = test.param.name;
+      for (char& c : name) {
+        if (c == '.') c = '_';
+      }
+      return name;
+    });
+
+const LasSection& SectionNamed(const LasFile& las, const std::string& name) {
+  for (const LasSection& section : las.sections) {
+    if (section.name == name) return section;
+  }
+  throw std::runtime_error("no section " + name);
+}
+
+TEST(LasHeaderTest, ItemsKeepTheirPartsInFileOrder) {
+  const LasFile las = ReadLasFile(kData / "sample_2.0.las");
+  const LasSection& well = SectionNamed(las, "Well");
+  ASSERT_EQ(well.items.size(), 12u);
+  EXPECT_EQ(well.items[4].mnemonic, "COMP");
+  EXPECT_EQ(well.items[4].value, "ANY OIL COMPANY INC.");
+  EXPECT_EQ(well.items[4].description, "COMPANY");
+  EXPECT_EQ(well.items[0].unit, "M");
+  const LasSection& parameters = SectionNamed(las, "Parameter");
+  EXPECT_EQ(parameters.items[0].mnemonic, "MUD");
+  EXPECT_EQ(parameters.items[0].value, "GEL CHEM");
+  EXPECT_EQ(las.curves[1].api_code, "60 520 32 00");
+  EXPECT_EQ(las.curves[1].description, "2  SONIC TRANSIT TIME");
+  ASSERT_EQ(SectionNamed(las, "Other").items.size(), 2u);
+  EXPECT_EQ(SectionNamed(las, "Other").items[1].value,
+            "between 625 metres and 615 metres to be invalid.");
+}
+
+TEST(LasHeaderTest, Las12WellInformationIsRightOfTheColon) {
+  const LasFile las = ReadLasFile(kData / "sample.las");
+  const LasSection& well = SectionNamed(las, "Well");
+  EXPECT_EQ(well.items[0].mnemonic, "STRT");
+  EXPECT_EQ(well.items[0].value, "1670.000000");
+  EXPECT_EQ(well.items[4].mnemonic, "COMP");
+  EXPECT_EQ(well.items[4].value, "# ANY OIL COMPANY LTD.");  // a '#' inside a line is text
+  EXPECT_EQ(well.items[4].description, "COMPANY");
+  // The tabs in the DT line are blanks.
+  EXPECT_EQ(las.curves[1].unit, "US/M");
+}
+
+TEST(LasHeaderTest, Las30KeepsItsOtherSectionsAsHeaderItems) {
+  const LasFile las = ReadLasFile(kData / "sample_3.0_full.las");
+  EXPECT_EQ(las.delimiter, ',');
+  EXPECT_TRUE(las.FindCurve("CDES")->text);
+  const LasSection& definition = SectionNamed(las, "Drilling_Definition");
+  EXPECT_EQ(definition.items[3].mnemonic, "ROP");
+  EXPECT_EQ(definition.items[3].unit, "ft/hr");
+  const LasSection& core = SectionNamed(las, "Core[1]");
+  EXPECT_EQ(core.title, "Core[1] | Core_Definition");
+  ASSERT_EQ(core.items.size(), 3u);
+  EXPECT_EQ(core.items[1].value, "551.20,554.90,Long broken hunk of rock");
+  EXPECT_EQ(core.items[1].mnemonic, "");
+}
+
+// A small file around a data section and header lines given by each case.
+std::string Las(const std::string& version_lines, const std::string& well_lines,
+                const std::string& curve_lines, const std::string& data) {
+  return "~Version\n" + version_lines + "~Well\n" + well_lines + "~Curve\n" + curve_lines +
+         "~A\n" + data;
+}
+
+const std::string kV20 = "VERS. 2.0 :\nWRAP. NO :\n";
+const std::string kNull = "NULL. -999.25 :\n";
+const std::string kTwoCurves = "DEPT.M :\nSPD.M/MIN : speed\n";
+
+TEST(LasFormsTest, CommentsBlanksTabsLineEndsAndEndMark) {
+  const std::string text =
+      "# a comment before everything\r\n\r\n~v information\r\n\tVERS.\t2.0\t:\r\n"
+      "WRAP. NO :\r\n#\r\n~w\r\nNULL.  -9999.0 : other null\r\n\r\n~c\r\n# comment\r\n"
+      "DEPT .M : depth\r\n SPD .M/MIN:\r\n~other\r\nfree text\r\n~a\r\n"
+      "1.0\t-9999\r\n\r\n# comment inside the data\r\n2.0  -9999.000\r\n3.0 +4.5\r\n\x1A";
+  const LasFile las = ParseLasText(text, "forms.las");
+  EXPECT_EQ(las.null_value, -9999.0);
+  ASSERT_EQ(las.rows, 3u);
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[0]));
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[1]));
+  EXPECT_EQ(las.curves[1].values[2], 4.5);
+  EXPECT_EQ(las.curves[1].unit, "M/MIN");
+  EXPECT_EQ(las.Index().values[2], 3.0);
+}
+
+TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueButNeverTheIndex) {
+  const LasFile las =
+      ParseLasText(Las(kV20, kNull, kTwoCurves, "-999.25 -999.2500\n1 -999.250\n2 -999.24\n"),
+                   "null.las");
+  EXPECT_EQ(las.Index().values[0], -999.25);
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[0]));
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[1]));
+  EXPECT_EQ(las.curves[1].values[2], -999.24);
+}
+
+TEST(LasFormsTest, WithoutNullEveryValueIsPresent) {
+  const LasFile las = ParseLasText(Las(kV20, "", kTwoCurves, "1 -999.25\n"), "no-null.las");
+  EXPECT_FALSE(las.null_value.has_value());
+  EXPECT_EQ(las.curves[1].values[0], -999.25);
+}
+
+TEST(LasFormsTest, EncodingIsDetectedAndTheBytesKept) {
+  const std::string cp1251_company = testing::Cp("ООО Каротаж");
+  const LasFile cp = ParseLasText(
+      Las(kV20, "COMP. " + cp1251_company + " : компания\n", kTwoCurves, "1 2\n"), "cp.las");
+  // "компания" is UTF-8 here, but the company's bytes are not: the file is Windows-1251.
+  EXPECT_EQ(cp.encoding, LasEncoding::kWindows1251);
+  EXPECT_EQ(cp.sections[1].items[0].value, cp1251_company);
+  const LasFile utf8 =
+      ParseLasText(Las(kV20, "COMP. ООО Каротаж : компания\n", kTwoCurves, "1 2\n"), "u.las");
+  EXPECT_EQ(utf8.encoding, LasEncoding::kUtf8);
+  EXPECT_EQ(utf8.sections[1].items[0].value, "ООО Каротаж");
+  const LasFile marked = ParseLasText("\xEF\xBB\xBF" + Las(kV20, "", kTwoCurves, "1 2\n"), "m");
+  EXPECT_EQ(marked.encoding, LasEncoding::kUtf8);
+  EXPECT_EQ(marked.version, "2.0");
+}
+
+TEST(LasFormsTest, WrappedRowsSpanLines) {
+  const LasFile las = ParseLasText(
+      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\nC. :\n",
+          "10.0\n1 2\n3\n11.0\n4\n5 6\n"),
+      "wrapped.las");
+  ASSERT_EQ(las.rows, 2u);
+  EXPECT_EQ(las.curves[3].values[0], 3.0);
+  EXPECT_EQ(las.curves[1].values[1], 4.0);
+  EXPECT_EQ(las.curves[3].values[1], 6.0);
+}
+
+TEST(LasFormsTest, Las30TabAndQuotedTexts) {
+  const LasFile las = ParseLasText(
+      "~Version\nVERS. 3.0 :\nWRAP. NO :\nDLM. TAB :\n~Well\nNULL. -1 :\n~Log_Definition\n"
+      "DEPT.M :\nNOTE. : note {S}\nSPD.M/S :\n~Log_Data | Log_Definition\n"
+      "1.5\t\"a\tb\"\t2\n2.5\t plain text \t-1\n",
+      "v3.las");
+  ASSERT_EQ(las.rows, 2u);
+  EXPECT_EQ(las.curves[2].values[0], 2.0);
+  EXPECT_TRUE(IsAbsentValue(las.curves[2].values[1]));
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[0]));
+}
+
+TEST(LasFormsTest, FileReadInPiecesEqualsTheTextInMemory) {
+  // Rows long enough that lines cross the reader's 1 MiB pieces, and one line longer than
+  // a piece in the ~O section.
+  std::string text = Las(kV20, kNull, kTwoCurves, "");
+  text.insert(text.find("~A"), "~O\n" + std::string(3u << 20, 'x') + "\n");
+  for (int row = 0; row < 200000; ++row) {
+    text += std::to_string(row) + ".5 " + std::to_string(row % 7 == 0 ? -999.25 : row * 0.25) +
+            "\r\n";
+  }
+  const testing::TempDir folder;
+  testing::WriteFileBytes(folder.Path() / "big.las", text);
+  const LasFile from_file = ReadLasFile(folder.Path() / "big.las");
+  const LasFile from_memory = ParseLasText(text, "big.las");
+  ASSERT_EQ(from_file.rows, 200000u);
+  ASSERT_EQ(from_memory.rows, from_file.rows);
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (std::size_t row = 0; row < from_file.rows; ++row) {
+      const double a = from_file.curves[c].values[row];
+      const double b = from_memory.curves[c].values[row];
+      ASSERT_TRUE(a == b || (IsAbsentValue(a) && IsAbsentValue(b))) << row;
+    }
+  }
+  EXPECT_EQ(from_file.sections.back().items[0].value.size(), 3u << 20);
+}
+
+struct MalformedCase {
+  const char* what;
+  std::string text;
+  std::string fragment;  // expected in what()
+};
+
+class MalformedTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedTest, FailsWithFileLineAndWhatWasExpected) {
+  const MalformedCase& malformed = GetParam();
+  try {
+    (void)ParseLasText(malformed.text, "bad.las");
+    FAIL() << "read without an error";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find(malformed.fragment), std::string::npos)
+        << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind("bad.las", 0), 0u) << error.what();
+    EXPECT_EQ(error.Russian().rfind("bad.las", 0), 0u) << error.Russian();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MalformedTest,
+    ::testing::Values(
+        MalformedCase{"TooFewValues", Las(kV20, kNull, kTwoCurves, "1 2\n3\n"),
+                      "line 11: expected 2 values, one for each curve of the ~C section, found 1"},
+        MalformedCase{"CurveSectionDisagreesWithData", Las(kV20, kNull, kTwoCurves, "1 2 3\n"),
+                      "line 10: expected 2 values, one for each curve of the ~C section, found more"},
+        MalformedCase{"WrappedRowDoesNotClose",
+                      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\n",
+                          "1\n2 3\n4\n5\n"),
+                      "line 14: the wrapped row that starts at line 13 does not close: 3 values "
+                      "expected, 2 found"},
+        MalformedCase{"WrappedRowTooLong",
+                      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\n", "1\n2 3\n"),
+                      "line 11: the wrapped row that starts at line 10 has more than 2 values"},
+        MalformedCase{"WrappedRowWithoutIndexLine",
+                      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\n", "1 2\n"),
+                      "line 10: expected the index value alone"},
+        MalformedCase{"MissingDataSection",
+                      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\n", "bad.las: no ~A data section"},
+        MalformedCase{"NotANumber", Las(kV20, kNull, kTwoCurves, "1 2\n2 1,5\n"),
+                      "line 11: expected a number for curve SPD, found \"1,5\""},
+        MalformedCase{"NotAFiniteNumber", Las(kV20, kNull, kTwoCurves, "1 nan\n"),
+                      "line 10: expected a number for curve SPD, found \"nan\""},
+        MalformedCase{"NumberOutOfRange", Las(kV20, kNull, kTwoCurves, "1 1e999\n"),
+                      "line 10: expected a number for curve SPD"},
+        MalformedCase{"TextInANumericLas30Column",
+                      "~V\nVERS. 3.0 :\nDLM. COMMA :\n~Log_Definition\nDEPT.M :\nA. : {F}\n"
+                      "~Log_Data\n1,x\n",
+                      "line 8: expected a number for curve A, found \"x\""},
+        MalformedCase{"EmptyLas30Value",
+                      "~V\nVERS. 3.0 :\nDLM. COMMA :\n~C\nDEPT.M :\nA. :\nB. :\n~A\n1,,2\n",
+                      "line 9: expected a number for curve A, found \"\""},
+        MalformedCase{"NotALasFile", "hello\n~V\n", "line 1: expected a section line"},
+        MalformedCase{"HeaderLineWithoutDelimiters", Las(kV20, "NULL -999.25\n", kTwoCurves, "1 2\n"),
+                      "line 5: expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~Well"},
+        MalformedCase{"NullNotANumber", Las(kV20, "NULL. none :\n", kTwoCurves, "1 2\n"),
+                      "line 5: expected a number as the NULL value, found \"none\""},
+        MalformedCase{"UnknownVersion", Las("VERS. 4.0 :\n", "", kTwoCurves, "1 2\n"),
+                      "line 2: expected VERS 1.2, 2.0 or 3.0, found \"4.0\""},
+        MalformedCase{"BadWrap", Las("VERS. 2.0 :\nWRAP. MAYBE :\n", "", kTwoCurves, "1 2\n"),
+                      "line 3: expected WRAP YES or NO"},
+        MalformedCase{"NoVersionSection", "~W\n~C\nDEPT.M :\n~A\n1\n",
+                      "line 4: the data section comes before the ~V section"},
+        MalformedCase{"DataBeforeCurves", "~V\nVERS. 2.0 :\n~A\n1 2\n",
+                      "line 3: the data section comes without curves"},
+        MalformedCase{"NoCurveSection", "~V\nVERS. 2.0 :\n", "bad.las: no ~C section"},
+        MalformedCase{"SecondCurveSection",
+                      Las(kV20, "", kTwoCurves, "1 2\n") + "~C\n",
+                      "a second ~Curve section"},
+        MalformedCase{"EmptyFile", "", "bad.las: no ~V section"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+}  // namespace
+}  // namespace znt
+
+namespace znt {
+namespace {
+
+TEST(LasNumberTest, NumeralsOnlyAndFiniteOnly) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"5.", 5.0},       {"-.5", -0.5},    {"+7", 7.0},       {"1.45E+12", 1.45e12},
+      {"-999.2500", -999.25}, {"0", 0.0},  {".", std::nullopt}, {"-", std::nullopt},
+      {"1e", std::nullopt},   {"0x10", std::nullopt}, {"inf", std::nullopt},
+      {"-nan", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt},
+      {"1,5", std::nullopt},  {"", std::nullopt},     {"1e400", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLasNumber(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace znt
