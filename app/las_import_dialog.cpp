@@ -34,8 +34,8 @@ namespace {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString FromFile(const std::string& bytes, LasEncoding encoding) {
-  return QString::fromStdString(encoding == LasEncoding::kWindows1251 ? Utf8FromCp1251(bytes)
-                                                                      : bytes);
+  return QString::fromStdString(
+      encoding == LasEncoding::kWindows1251 ? Utf8FromCp1251(Cp1251Text::FromBytes(bytes)) : bytes);
 }
 
 QString Shortest(double value) { return QString::number(value, 'g', 12); }
@@ -46,15 +46,15 @@ std::optional<double> TypedNumber(const QLineEdit& edit, const char* what) {
   if (text.isEmpty()) return std::nullopt;
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   const std::optional<double> number = ParseLasNumber(text.toStdString());
-  if (!number) throw std::runtime_error(std::string(what) + ": не число \"" +
-                                        edit.text().toStdString() + "\"");
+  if (!number)
+    throw std::runtime_error(std::string(what) + ": не число \"" + edit.text().toStdString() +
+                             "\"");
   return number;
 }
 
 bool AskToAppend(QWidget* parent, int count) {
   QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                  Text("Добавить в таблицу точек: %1?").arg(count), QMessageBox::NoButton,
-                  parent);
+                  Text("Добавить в таблицу точек: %1?").arg(count), QMessageBox::NoButton, parent);
   QPushButton* yes = box.addButton(Text("Да"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(Text("Нет"), QMessageBox::NoRole);
   box.setDefaultButton(no);
@@ -83,8 +83,7 @@ LasImportDialog::LasImportDialog(TableCursor& table, QWidget* parent)
   SpeedFactor = new QLineEdit(this);
   SpeedFactor->setPlaceholderText(Text("для неизвестных единиц скорости"));
   Points = new QTableWidget(0, 4, this);
-  Points->setHorizontalHeaderLabels(
-      {Text("Файл"), Text("X (м/ч)"), Text("Y"), Text("Значений")});
+  Points->setHorizontalHeaderLabels({Text("Файл"), Text("X (м/ч)"), Text("Y"), Text("Значений")});
   Points->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Status = new QLabel(this);
@@ -238,7 +237,8 @@ bool LasImportDialog::Preview() {
   Points->setRowCount(static_cast<int>(points_.size()));
   for (int row = 0; row < Points->rowCount(); ++row) {
     const PassPoint& point = points_[static_cast<std::size_t>(row)];
-    Points->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(point.file.filename().u8string())));
+    Points->setItem(row, 0,
+                    new QTableWidgetItem(QString::fromStdString(point.file.filename().u8string())));
     Points->setItem(row, 1, new QTableWidgetItem(Shortest(point.speed)));
     Points->setItem(row, 2, new QTableWidgetItem(Shortest(point.value)));
     Points->setItem(row, 3, new QTableWidgetItem(QString::number(point.count)));

@@ -54,7 +54,7 @@ class Shown {
  public:
   explicit Shown(const LasFile& las) : cp1251_(las.encoding == LasEncoding::kWindows1251) {}
   std::string operator()(const std::string& text) const {
-    return cp1251_ ? Utf8FromCp1251(text) : text;
+    return cp1251_ ? Utf8FromCp1251(Cp1251Text::FromBytes(text)) : text;
   }
 
  private:

@@ -26,8 +26,9 @@ MeasurementRecord PointRecord(const PassPoint& point, double number) {
 }
 
 // Windows-1251 of a UTF-8 text, one '?' for each character it cannot hold.
-std::string Cp1251Replacing(const std::string& utf8) {
-  std::string result;
+Cp1251Text Cp1251Replacing(const std::string& utf8) {
+  static const Cp1251Text question_mark = Cp1251Text::FromAscii("?");
+  Cp1251Text result;
   std::size_t at = 0;
   while (at < utf8.size()) {
     std::size_t length = 1;
@@ -40,7 +41,7 @@ std::string Cp1251Replacing(const std::string& utf8) {
       length = 2;
     }
     length = std::min(length, utf8.size() - at);
-    result += TryCp1251FromUtf8(std::string_view(utf8).substr(at, length)).value_or("?");
+    result += TryCp1251FromUtf8(std::string_view(utf8).substr(at, length)).value_or(question_mark);
     at += length;
   }
   return result;
@@ -48,10 +49,13 @@ std::string Cp1251Replacing(const std::string& utf8) {
 
 }  // namespace
 
-std::string PassNote(const std::filesystem::path& file) {
+Cp1251Text PassNote(const std::filesystem::path& file) {
   const std::string name = file.filename().u8string();
-  std::string note = IsValidUtf8(name) ? Cp1251Replacing(name) : name;
-  if (note.size() > static_cast<std::size_t>(kNoteLength)) note.resize(kNoteLength);
+  // A name that is not UTF-8 is taken as the Windows-1251 bytes it most likely is.
+  Cp1251Text note = IsValidUtf8(name) ? Cp1251Replacing(name) : Cp1251Text::FromBytes(name);
+  if (note.size() > static_cast<std::size_t>(kNoteLength)) {
+    note.MutableBytes().resize(static_cast<std::size_t>(kNoteLength));
+  }
   return note;
 }
 
@@ -79,7 +83,7 @@ double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& point
         cursor.WriteReal(field, std::get<double>(record[field]));
       }
       cursor.WriteInteger(Field::METKA, 1);
-      cursor.WriteText(Field::PRIM, std::get<std::string>(record[Field::PRIM]));
+      cursor.WriteText(Field::PRIM, std::get<Cp1251Text>(record[Field::PRIM]));
       cursor.Post();
       ++stored;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1251_text.h"
 #include "las/pass_point.h"
 
 namespace znt {
@@ -13,7 +14,7 @@ class TableCursor;
 // The note (PRIM) of a pass's point: the file's name (with its extension) in Windows-1251,
 // cut to the note's 48 characters. A character Windows-1251 cannot hold becomes '?'; a name
 // that is not UTF-8 is taken as Windows-1251 bytes already.
-std::string PassNote(const std::filesystem::path& file);
+Cp1251Text PassNote(const std::filesystem::path& file);
 
 // The number the first of `count` new points gets: one after the whole part of the highest
 // NUM of the table the cursor reads (1 for a table without numbered records).

@@ -88,7 +88,7 @@ TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
 TEST(LasCliTest, JsonNullsForWhatTheFileLacksAndUtf8ForWindows1251) {
   const TempDir scratch;
   WriteFileBytes(scratch.Path() / "cp.las",
-                 "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nCOMP. " + Cp1251FromUtf8("Каротаж") +
+                 "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nCOMP. " + Cp1251FromUtf8("Каротаж").Bytes() +
                      " : company\n~C\nDEPT.M :\nA. :\n~A\n");
   const CliRun run = Zntcli(scratch.Path(), {"las", (scratch.Path() / "cp.las").string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -117,10 +117,10 @@ TEST(PassPointTest, FailuresNameTheFile) {
 
 TEST(PassImportTest, NoteIsTheFileNameCutTo48Windows1251Characters) {
   const std::string long_name = "проход_вниз_на_скорости_шесть_метров_в_минуту_номер_1.las";
-  EXPECT_EQ(PassNote(std::filesystem::u8path("/data/" + long_name)),
+  EXPECT_EQ(PassNote(std::filesystem::u8path("/data/" + long_name)).Bytes(),
             Cp(long_name).substr(0, 48));
-  EXPECT_EQ(PassNote(std::filesystem::u8path("pass№1.las")), Cp("pass№1.las"));
-  EXPECT_EQ(PassNote(std::filesystem::u8path("pass✓.las")), "pass?.las");
+  EXPECT_EQ(PassNote(std::filesystem::u8path("pass№1.las")).Bytes(), Cp("pass№1.las"));
+  EXPECT_EQ(PassNote(std::filesystem::u8path("pass✓.las")).Bytes(), "pass?.las");
 }
 
 TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
@@ -139,7 +139,7 @@ TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
   EXPECT_EQ(table.ReadReal(Field::X), -60.0);
   EXPECT_EQ(table.ReadReal(Field::Y), -1.75);
   EXPECT_EQ(table.ReadInteger(Field::METKA), 1);
-  EXPECT_EQ(table.ReadText(Field::PRIM, '.'), "b.las");
+  EXPECT_EQ(table.ReadText(Field::PRIM, '.').Bytes(), "b.las");
   EXPECT_EQ(table.RecordCount(), 4);
   table.Close();
 
