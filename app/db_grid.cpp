@@ -11,6 +11,7 @@
 #include "app/cell_text.h"
 #include "app/confirm_delete.h"
 #include "app/data_source.h"
+#include "app/error_report.h"
 #include "app/grid_cell_delegate.h"
 #include "app/handler_guard.h"
 #include "app/measurement_model.h"
@@ -138,10 +139,9 @@ void DbGrid::EditorFocusLost(QLineEdit* editor, Qt::FocusReason reason) {
     CommitEditor();
   } catch (const CellInputError&) {
     // The editor stays open with its text; storing the record gives the message.
-  } catch (const std::exception& error) {
+  } catch (...) {
     // Not in the middle of a focus change: the box follows at once after it.
-    const QString text = QString::fromUtf8(error.what());
-    QTimer::singleShot(0, this, [text] { ShowErrorBox(text); });
+    ReportCurrentErrorLater(this);
   }
 }
 

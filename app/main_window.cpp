@@ -16,6 +16,7 @@
 #include "app/app_dir.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
+#include "app/error_report.h"
 #include "app/handler_guard.h"
 #include "app/ini_reader.h"
 #include "app/memo_log_sink.h"
@@ -61,11 +62,8 @@ TForm1::TForm1(std::string app_dir, QWidget* parent)
   // and shown, and the error box follows as soon as the message loop runs.
   try {
     FormCreate();
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    QTimer::singleShot(0, this, [text] { ShowErrorBox(text); });
   } catch (...) {
-    QTimer::singleShot(0, this, [] { ShowErrorBox(QString::fromUtf8("Неизвестная ошибка")); });
+    ReportCurrentErrorLater(this);
   }
 }
 
