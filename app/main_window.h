@@ -26,15 +26,31 @@ class NavySplitter;
 class SpinEdit;
 class TableCursor;
 
+// The cursors and the data source that the main window's controls work on: Table1, which
+// the grid and the navigator edit, and Table2, the commands' cursor. The window holds them
+// in a virtual base, because virtual bases are built before and destroyed after every
+// other part of an object - QWidget with the controls it owns included - so no control
+// can outlive the cursor it refers to.
+struct FormCursors {
+  FormCursors();
+  ~FormCursors();
+  FormCursors(const FormCursors&) = delete;
+  FormCursors& operator=(const FormCursors&) = delete;
+
+  std::unique_ptr<TableCursor> Table1;
+  std::unique_ptr<TableCursor> Table2;
+  std::unique_ptr<DataSource> DataSource1;
+};
+
 // The main window: the graph area, the grid and navigator over the measurement table, the
 // two command buttons, the graph size settings, the calculation log and the clock. Each
 // user action is one handler below. A handler called directly throws its error; run by its
 // event, the error ends it and is shown in the error box, what was stored staying stored.
 //
-// Its components are public under their own names (also their objectName), as the
-// window's design lists them. The splitters hold the controls they size: Splitter1 holds
-// Panel2 and Panel3, Splitter2 Panel4 and GroupBox2, Splitter3 DBGrid1 and GroupBox3.
-class TForm1 : public QWidget {
+// Its components are private members under their own names, which are also their
+// objectName. The splitters hold the controls they size: Splitter1 holds Panel2 and
+// Panel3, Splitter2 Panel4 and GroupBox2, Splitter3 DBGrid1 and GroupBox3.
+class TForm1 : public QWidget, private virtual FormCursors {
   Q_OBJECT
 
  public:
@@ -42,7 +58,6 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   // The window with `app_dir` (ending with a separator) as the program folder.
   explicit TForm1(std::string app_dir, QWidget* parent = nullptr);
-  ~TForm1() override;
 
   // Handlers, named after their control and event.
   void FormCreate();
@@ -74,38 +89,6 @@ class TForm1 : public QWidget {
   bool FirstTick = true;      // the next tick still has the start-up work to do
   GraphView View;             // ScaleX, ScaleY, ShiftX, ShiftY, MarginX, MarginY
 
-  // Components.
-  QFrame* Panel2 = nullptr;
-  QScrollArea* ScrollBox1 = nullptr;
-  QLabel* Image1 = nullptr;
-  NavySplitter* Splitter1 = nullptr;
-  QFrame* Panel3 = nullptr;
-  QFrame* Panel1 = nullptr;
-  QLabel* LabelTime = nullptr;
-  QFrame* Panel4 = nullptr;
-  NavySplitter* Splitter2 = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QScrollArea* ScrollBox2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  SpinEdit* SE_W = nullptr;
-  QLabel* Label3 = nullptr;
-  SpinEdit* SE_H = nullptr;
-  QListWidget* ListBuf = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QFrame* Panel5 = nullptr;
-  DbNavigator* DBNavigator1 = nullptr;
-  QToolButton* SpeedButton1 = nullptr;
-  QToolButton* SpeedButton2 = nullptr;
-  QLabel* LabelXY = nullptr;
-  DbGrid* DBGrid1 = nullptr;
-  NavySplitter* Splitter3 = nullptr;
-  QGroupBox* GroupBox3 = nullptr;
-  QPlainTextEdit* ListRes = nullptr;
-  QTimer* Timer1 = nullptr;
-  std::unique_ptr<TableCursor> Table1;
-  std::unique_ptr<TableCursor> Table2;
-  std::unique_ptr<DataSource> DataSource1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +118,36 @@ class TForm1 : public QWidget {
   int graph_draw_count_ = 0;
   bool shown_ = false;
   std::vector<std::string> list_buf_lines_;
+
+  // Components, under their own names (also their objectName, by which tests find them).
+  QFrame* Panel2 = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  QLabel* Image1 = nullptr;
+  NavySplitter* Splitter1 = nullptr;
+  QFrame* Panel3 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QLabel* LabelTime = nullptr;
+  QFrame* Panel4 = nullptr;
+  NavySplitter* Splitter2 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QScrollArea* ScrollBox2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  SpinEdit* SE_W = nullptr;
+  QLabel* Label3 = nullptr;
+  SpinEdit* SE_H = nullptr;
+  QListWidget* ListBuf = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QFrame* Panel5 = nullptr;
+  DbNavigator* DBNavigator1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QLabel* LabelXY = nullptr;
+  DbGrid* DBGrid1 = nullptr;
+  NavySplitter* Splitter3 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QPlainTextEdit* ListRes = nullptr;
+  QTimer* Timer1 = nullptr;
 };
 
 }  // namespace znt

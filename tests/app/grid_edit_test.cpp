@@ -13,6 +13,7 @@
 #include "app/measurement_model.h"
 #include "app/spin_edit.h"
 #include "core/table_cursor.h"
+#include "form_parts.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -45,14 +46,14 @@ double StoredReal(const ProgramFolder& folder, int row, Field field) {
 struct Window {
   explicit Window(const std::vector<MeasurementRecord>& records = WorkedExample())
       : folder(records), form(folder.AppDir()) {
-    form.Timer1->stop();
+    Timer1(form)->stop();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) qWarning("window not exposed");
     form.activateWindow();
     grid().setFocus();
   }
-  DbGrid& grid() { return *form.DBGrid1; }
-  TableCursor& table1() { return *form.Table1; }
+  DbGrid& grid() { return *DBGrid1(form); }
+  TableCursor& table1() { return *Table1(form); }
   QString Cell(int row, int column) { return grid().model()->index(row, column).data().toString(); }
   QString Indicator(int row) { return grid().model()->headerData(row, Qt::Vertical).toString(); }
   void ClickCell(int row, int column) {
@@ -61,7 +62,7 @@ struct Window {
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid().visualRect(cell).center());
   }
-  QToolButton* Button(NavigatorGlyph glyph) { return form.DBNavigator1->Button(glyph); }
+  QToolButton* Button(NavigatorGlyph glyph) { return DBNavigator1(form)->Button(glyph); }
 
   ProgramFolder folder;
   TForm1 form;
@@ -80,7 +81,7 @@ class GridEditTest : public QObject {
 
   void TypingStartsAnEditAndEnterStoresIt() {
     Window w;
-    QCOMPARE(w.form.DBGrid1->Model().DecimalSeparator(), ',');
+    QCOMPARE(DBGrid1(w.form)->Model().DecimalSeparator(), ',');
     w.ClickCell(1, kX);
     QCOMPARE(w.Indicator(1), U("\u25B6"));
     QVERIFY(!w.Button(NavigatorGlyph::kPost)->isEnabled());
@@ -399,7 +400,7 @@ class GridEditTest : public QObject {
     // A storable text goes into the record; the record stays open until it is left.
     w.ClickCell(0, kY);
     TypeIntoFocus("12");
-    w.form.ListRes->setFocus();
+    ListRes(w.form)->setFocus();
     QVERIFY(!w.grid().OpenEditor());
     QCOMPARE(w.Cell(0, kY), QString("12"));
     QVERIFY(w.table1().IsEditing());
@@ -407,7 +408,7 @@ class GridEditTest : public QObject {
     // Another text stays in its editor; storing then says why it cannot be.
     w.ClickCell(0, kX);
     TypeIntoFocus("x1");
-    w.form.ListRes->setFocus();
+    ListRes(w.form)->setFocus();
     QVERIFY(w.grid().OpenEditor());
     QCOMPARE(w.grid().OpenEditor()->text(), QString("x1"));
     QVERIFY_THROWS_EXCEPTION(CellInputError, w.form.PostPendingEdit());
