@@ -63,6 +63,7 @@ TForm1::TForm1(std::string app_dir, QWidget* parent)
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
   CreateComponents();
   ConnectEvents();
+  CreateKeyboard();
   // An error of the creation handler ends it at its step; the window is still created
   // and shown, and the error box follows as soon as the message loop runs.
   try {

@@ -102,6 +102,12 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void CreateDataArea();
   void CreateStatusStrip();
   void ConnectEvents();
+  // The Tab order, Ctrl+Tab between the controls, and the command keys.
+  void CreateKeyboard();
+  // The controls Ctrl+Tab goes between, in Tab order; and the move to the next (`step`
+  // +1) or the previous (-1) of them from the one holding the focus.
+  std::vector<QWidget*> FocusStops() const;
+  void MoveFocusToStop(int step);
   // Puts the splitters at the design's sizes (graph area above 299 pixels of data, the
   // settings 176 wide, the grid 144 high).
   void ApplyDesignSizes();

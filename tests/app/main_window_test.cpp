@@ -153,8 +153,11 @@ class MainWindowTest : public QObject {
     for (QToolButton* button : DBNavigator1(form)->findChildren<QToolButton*>()) {
       QVERIFY(!button->accessibleName().isEmpty());
       QCOMPARE(button->accessibleName(), button->toolTip());
-      QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+      // Tab reaches it; a click leaves the focus where it is (an edit open in the grid).
+      QCOMPARE(button->focusPolicy(), Qt::TabFocus);
     }
+    QCOMPARE(SpeedButton1(form)->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(SpeedButton2(form)->focusPolicy(), Qt::TabFocus);
     QCOMPARE(DBNavigator1(form)->findChildren<QToolButton*>().size(), 8);
     QVERIFY(!SpeedButton1(form)->icon().isNull());
     QVERIFY(!SpeedButton2(form)->icon().isNull());
