@@ -84,6 +84,8 @@ void TForm1::CreateKeyboard() {
 }
 
 void TForm1::MoveFocusToStop(int step) {
+  // A move by the keyboard: the styles show the focus from now on, as after Tab.
+  setAttribute(Qt::WA_KeyboardFocusChange);
   const std::vector<QWidget*> stops = FocusStops();
   const int count = static_cast<int>(stops.size());
   const QWidget* focus = QApplication::focusWidget();
