@@ -515,6 +515,11 @@ class GridEditTest : public QObject {
     PressKey(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QString("\t10,5\t25\n\t20\t44,25\n3\t\t\n"));
+    // Ctrl+A takes the whole table.
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString("1\t10,5\t25\t")));
     // The record stays where the operator put it.
     QCOMPARE(w.table1().Position(), 1);
     QVERIFY(!w.table1().IsEditing());
