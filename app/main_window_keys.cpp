@@ -69,6 +69,8 @@ void TForm1::CreateKeyboard() {
     }
   }
   for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  // The window opens with the focus in the grid, where the day's work is typed.
+  DBGrid1->setFocus(Qt::OtherFocusReason);
 
   const auto shortcut = [this](const QKeySequence& keys, auto action) {
     auto* key = new QShortcut(keys, this);

@@ -66,6 +66,7 @@ class WindowKeyboardTest : public QObject {
     form.activateWindow();
     QTRY_VERIFY(form.isActiveWindow());
     QTRY_VERIFY(!form.FirstTick);
+    QVERIFY2(Holds(DBGrid1(form)), qPrintable(FocusName()));
     ScrollBox1(form)->setFocus(Qt::TabFocusReason);
     // On the first record the navigator's first and prior buttons cannot act, nor post
     // and cancel: Tab passes them by.
