@@ -347,8 +347,7 @@ void DbGrid::SetCurrentCell(int row, int column, Selecting selecting) {
   following_ = true;
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   if (selecting == Selecting::kExtend && anchor_.isValid()) {
-    selectionModel()->select(QItemSelection(anchor_, index),
-                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(QItemSelection(anchor_, index), QItemSelectionModel::ClearAndSelect);
   } else if (selecting != Selecting::kKeep) {
     selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     anchor_ = index;

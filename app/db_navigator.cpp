@@ -144,8 +144,7 @@ void DbNavigator::keyPressEvent(QKeyEvent* event) {
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       if (buttons_[i]->hasFocus()) at = static_cast<int>(i);
     }
-    for (int i = at + step; at >= 0 && i >= 0 && i < static_cast<int>(buttons_.size());
-         i += step) {
+    for (int i = at + step; at >= 0 && i >= 0 && i < static_cast<int>(buttons_.size()); i += step) {
       if (buttons_[static_cast<std::size_t>(i)]->isEnabled()) {
         buttons_[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
         break;

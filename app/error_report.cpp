@@ -28,8 +28,8 @@ QString SystemReason(const std::error_code& code) {
   if (condition == std::errc::file_exists) return U("файл уже существует");
   if (condition == std::errc::file_too_large) return U("файл слишком велик");
   if (condition == std::errc::not_enough_memory) return U("недостаточно памяти");
-  return U("системная ошибка ") + QString::number(code.value()) + U(" (") +
-         U(code.message()) + U(")");
+  return U("системная ошибка ") + QString::number(code.value()) + U(" (") + U(code.message()) +
+         U(")");
 }
 
 }  // namespace

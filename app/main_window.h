@@ -89,7 +89,6 @@ class TForm1 : public QWidget, private virtual FormCursors {
   bool FirstTick = true;      // the next tick still has the start-up work to do
   GraphView View;             // ScaleX, ScaleY, ShiftX, ShiftY, MarginX, MarginY
 
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

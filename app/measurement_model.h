@@ -66,7 +66,7 @@ class MeasurementModel : public QAbstractTableModel {
 
   DataSource& source_;
   char decimal_separator_;
-  int rows_ = 0;            // the row count the views know
+  int rows_ = 0;  // the row count the views know
   Pending pending_ = Pending::kNone;
   int pending_row_ = -1;    // the row inserted or removed while the views hear of it
   int indicator_row_ = -1;  // the row whose header shows the indicator

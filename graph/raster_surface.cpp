@@ -31,17 +31,15 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   }
   if (width == image_.width() && height == image_.height()) return;
   if (std::int64_t{width} * height > kMaxPictureBytes / 4) {
-    throw TableError("Cannot create a picture of " + SizeText(width, height) +
-                         " pixels: it is too large",
-                     "Нельзя создать рисунок " + SizeText(width, height) +
-                         " пикселей: он слишком велик");
+    throw TableError(
+        "Cannot create a picture of " + SizeText(width, height) + " pixels: it is too large",
+        "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: он слишком велик");
   }
   QImage resized(width, height, QImage::Format_RGB32);
   if (resized.isNull()) {
-    throw TableError("Cannot create a picture of " + SizeText(width, height) +
-                         " pixels: not enough memory",
-                     "Нельзя создать рисунок " + SizeText(width, height) +
-                         " пикселей: не хватает памяти");
+    throw TableError(
+        "Cannot create a picture of " + SizeText(width, height) + " pixels: not enough memory",
+        "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: не хватает памяти");
   }
   resized.fill(PixelOf(clWhite));
   const int rows = std::min(height, image_.height());

@@ -4,20 +4,20 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QSignalSpy>
-#include <QToolTip>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "app/cell_text.h"
-#include "core/cp1251.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/db_navigator.h"
 #include "app/main_window.h"
 #include "app/measurement_model.h"
 #include "app/spin_edit.h"
+#include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "window_fixture.h"
@@ -426,13 +426,20 @@ class GridEditTest : public QObject {
     QTest::addColumn<bool>("appended");  // else inserted
     QTest::addColumn<QString>("leaving");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("appended, calculate") << true << "calculate" << "";
-    QTest::newRow("inserted, post pending") << false << "post pending" << "";
-    QTest::newRow("appended, close") << true << "close" << "";
-    QTest::newRow("inserted, leave the row") << false << "leave" << "";
-    QTest::newRow("appended, typed, calculate") << true << "calculate" << "35";
-    QTest::newRow("inserted, typed, close") << false << "close" << "35";
-    QTest::newRow("appended, typed, post pending") << true << "post pending" << "35";
+    QTest::newRow("appended, calculate") << true << "calculate"
+                                         << "";
+    QTest::newRow("inserted, post pending") << false << "post pending"
+                                            << "";
+    QTest::newRow("appended, close") << true << "close"
+                                     << "";
+    QTest::newRow("inserted, leave the row") << false << "leave"
+                                             << "";
+    QTest::newRow("appended, typed, calculate") << true << "calculate"
+                                                << "35";
+    QTest::newRow("inserted, typed, close") << false << "close"
+                                            << "35";
+    QTest::newRow("appended, typed, post pending") << true << "post pending"
+                                                   << "35";
   }
 
   void UntouchedNewRecordIsDroppedTypedOneStored() {
@@ -487,7 +494,8 @@ class GridEditTest : public QObject {
     QCOMPARE(w.grid().OpenEditor()->text(), QString(48, QChar(0x0416)));
     // A pasted text is cut at the same length.
     w.grid().OpenEditor()->selectAll();
-    w.grid().OpenEditor()->insert(U("Замер у кровли пласта, прибор на кабеле, повторный замер через час"));
+    w.grid().OpenEditor()->insert(
+        U("Замер у кровли пласта, прибор на кабеле, повторный замер через час"));
     QCOMPARE(w.grid().OpenEditor()->text().size(), 48);
     PressKey(Qt::Key_Return);
     QVERIFY(!w.table1().IsEditing());
@@ -497,8 +505,8 @@ class GridEditTest : public QObject {
   }
 
   void CtrlCCopiesTheSelectedCells() {
-    Window w(std::vector<MeasurementRecord>{Point(1, 10.5, 25), Point(2, 20, 44.25),
-                                            Point(3, 30, 66)});
+    Window w(
+        std::vector<MeasurementRecord>{Point(1, 10.5, 25), Point(2, 20, 44.25), Point(3, 30, 66)});
     // Shift with the arrows grows the selection from the clicked cell.
     w.ClickCell(1, kNum);
     w.ClickCell(0, kNum);
@@ -513,8 +521,7 @@ class GridEditTest : public QObject {
                      QItemSelectionModel::ClearAndSelect);
     selection.select(model.index(2, kNum), QItemSelectionModel::Select);
     PressKey(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QString("\t10,5\t25\n\t20\t44,25\n3\t\t\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("\t10,5\t25\n\t20\t44,25\n3\t\t\n"));
     // Ctrl+A takes the whole table.
     PressKey(Qt::Key_A, Qt::ControlModifier);
     PressKey(Qt::Key_C, Qt::ControlModifier);
@@ -537,7 +544,8 @@ class GridEditTest : public QObject {
     const auto tip_at = [&w, &before](int row, int column) {
       QToolTip::showText(w.grid().mapToGlobal(QPoint(0, 0)), before, &w.grid());
       const QRect cell = w.grid().visualRect(w.grid().model()->index(row, column));
-      QHelpEvent help(QEvent::ToolTip, cell.center(), w.grid().viewport()->mapToGlobal(cell.center()));
+      QHelpEvent help(QEvent::ToolTip, cell.center(),
+                      w.grid().viewport()->mapToGlobal(cell.center()));
       QApplication::sendEvent(w.grid().viewport(), &help);
       return QToolTip::text() == before ? QString() : QToolTip::text();
     };

@@ -71,11 +71,13 @@ class WindowKeyboardTest : public QObject {
     // On the first record the navigator's first and prior buttons cannot act, nor post
     // and cancel: Tab passes them by.
     DbNavigator* navigator = DBNavigator1(form);
-    const std::vector<QWidget*> order{
-        navigator->Button(NavigatorGlyph::kNext),   navigator->Button(NavigatorGlyph::kLast),
-        navigator->Button(NavigatorGlyph::kInsert), navigator->Button(NavigatorGlyph::kDelete),
-        SpeedButton1(form),                         SpeedButton2(form),
-        DBGrid1(form)};
+    const std::vector<QWidget*> order{navigator->Button(NavigatorGlyph::kNext),
+                                      navigator->Button(NavigatorGlyph::kLast),
+                                      navigator->Button(NavigatorGlyph::kInsert),
+                                      navigator->Button(NavigatorGlyph::kDelete),
+                                      SpeedButton1(form),
+                                      SpeedButton2(form),
+                                      DBGrid1(form)};
     for (QWidget* next : order) {
       PressKey(Qt::Key_Tab);
       QVERIFY2(Holds(next), qPrintable(FocusName() + " instead of " + next->objectName()));

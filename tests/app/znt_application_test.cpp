@@ -37,9 +37,9 @@ class FailingHandler : public QObject {
         throw znt::TableError("Table /w/zNT.DBF does not exist",
                               "Таблица /w/zNT.DBF не существует");
       case Failure::kFile:
-        throw std::filesystem::filesystem_error(
-            "cannot open", std::filesystem::u8path("/w/Скв 1/!Res.txt"),
-            std::make_error_code(std::errc::permission_denied));
+        throw std::filesystem::filesystem_error("cannot open",
+                                                std::filesystem::u8path("/w/Скв 1/!Res.txt"),
+                                                std::make_error_code(std::errc::permission_denied));
       case Failure::kMemory:
         throw std::bad_alloc();
       case Failure::kOther:
@@ -99,12 +99,12 @@ void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn_data() {
   QTest::addColumn<QString>("shown");
   QTest::newRow("std::exception") << Failure::kStandard << QString::fromUtf8("Деление на ноль");
   // The operator reads Russian: the table engine's own text, and words for the system's.
-  QTest::newRow("table error")
-      << Failure::kTable << QString::fromUtf8("Таблица /w/zNT.DBF не существует");
-  QTest::newRow("file error")
-      << Failure::kFile << QString::fromUtf8("Ошибка файла /w/Скв 1/!Res.txt: нет доступа");
-  QTest::newRow("out of memory")
-      << Failure::kMemory << QString::fromUtf8("Недостаточно памяти для этой операции.");
+  QTest::newRow("table error") << Failure::kTable
+                               << QString::fromUtf8("Таблица /w/zNT.DBF не существует");
+  QTest::newRow("file error") << Failure::kFile
+                              << QString::fromUtf8("Ошибка файла /w/Скв 1/!Res.txt: нет доступа");
+  QTest::newRow("out of memory") << Failure::kMemory
+                                 << QString::fromUtf8("Недостаточно памяти для этой операции.");
   QTest::newRow("anything else") << Failure::kOther << QString::fromUtf8("Неизвестная ошибка");
 }
 
