@@ -337,6 +337,20 @@ class MainWindowTest : public QObject {
              std::string("[GRAPH]\nWidth=400\nHeight=300\n"));
   }
 
+  // The operator reads why in Russian, and the picture drawn before stays.
+  void PictureTooLargeIsRefusedInRussian() {
+    ProgramFolder folder(WorkedExample());
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
+    TForm1 form(folder.AppDir());
+    StartUp(form);
+    BoxAnswerer answerer;
+    SE_W(form)->SetText(QStringLiteral("2000000000"));
+    QTRY_COMPARE(answerer.Texts().size(), 1);
+    QCOMPARE(answerer.Texts()[0],
+             U("Нельзя создать рисунок 2000000000 x 300 пикселей: он слишком велик"));
+    QCOMPARE(form.Picture().Width(), 400);
+  }
+
   void DoubleClickFitsTheGraphToItsPanel() {
     ProgramFolder folder(WorkedExample());
     WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=300\nHeight=200\n");
