@@ -42,6 +42,7 @@ DbNavigator::DbNavigator(DataSource& source, QWidget* parent) : QWidget(parent),
     button->setToolTip(QString::fromUtf8(text.hint));
     button->setAccessibleName(QString::fromUtf8(text.hint));
     button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const NavigatorGlyph glyph = text.glyph;
     connect(button, &QToolButton::clicked, this,
@@ -129,30 +130,35 @@ std::optional<NavigatorGlyph> DbNavigator::GlyphOfKey(const QKeyEvent& event) co
   return std::nullopt;
 }
 
-void DbNavigator::keyPressEvent(QKeyEvent* event) {
-  if (const std::optional<NavigatorGlyph> glyph = GlyphOfKey(*event)) {
+bool DbNavigator::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && KeyPressed(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool DbNavigator::KeyPressed(const QKeyEvent& event) {
+  if (const std::optional<NavigatorGlyph> glyph = GlyphOfKey(event)) {
     if (Button(*glyph)->isEnabled()) {
       RunHandler([this, glyph] { Clicked(*glyph); });
     }
-    return;
+    return true;
   }
-  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-  if (plain && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-    // To the neighbouring button that can act, as in a tool bar.
-    const int step = event->key() == Qt::Key_Right ? 1 : -1;
-    int at = -1;
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-      if (buttons_[i]->hasFocus()) at = static_cast<int>(i);
-    }
-    for (int i = at + step; at >= 0 && i >= 0 && i < static_cast<int>(buttons_.size()); i += step) {
-      if (buttons_[static_cast<std::size_t>(i)]->isEnabled()) {
-        buttons_[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
-        break;
-      }
-    }
-    return;
+  const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!plain || (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)) return false;
+  // To the neighbouring button that can act, as in a tool bar; none past either end.
+  const int step = event.key() == Qt::Key_Right ? 1 : -1;
+  int at = -1;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i]->hasFocus()) at = static_cast<int>(i);
   }
-  QWidget::keyPressEvent(event);
+  for (int i = at + step; at >= 0 && i >= 0 && i < static_cast<int>(buttons_.size()); i += step) {
+    if (buttons_[static_cast<std::size_t>(i)]->isEnabled()) {
+      buttons_[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
+  return true;
 }
 
 }  // namespace znt

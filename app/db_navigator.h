@@ -32,12 +32,16 @@ class DbNavigator : public QWidget {
   void UpdateButtons();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  // The keys pressed on a button: a button would use the arrows to move the focus along
+  // the whole window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Clicked(NavigatorGlyph glyph);
   // The button a record key presses, if any.
   std::optional<NavigatorGlyph> GlyphOfKey(const QKeyEvent& event) const;
+  // Acts on a key pressed on a button; false when it is not one of the navigator's.
+  bool KeyPressed(const QKeyEvent& event);
 
   DataSource& source_;
   std::array<QToolButton*, 8> buttons_{};

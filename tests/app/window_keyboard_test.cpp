@@ -117,6 +117,43 @@ class WindowKeyboardTest : public QObject {
     QVERIFY2(Holds(navigator->Button(NavigatorGlyph::kNext)), qPrintable(FocusName()));
   }
 
+  // With the focus on the navigator, the grid's record keys act, and Left and Right go
+  // along the buttons that can act.
+  void NavigatorKeys() {
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+    DbNavigator* navigator = DBNavigator1(form);
+    navigator->Button(NavigatorGlyph::kNext)->setFocus(Qt::TabFocusReason);
+    PressKey(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(Table1(form)->Position(), 5);
+    PressKey(Qt::Key_Up);
+    QCOMPARE(Table1(form)->Position(), 4);
+    PressKey(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Table1(form)->Position(), 0);
+    PressKey(Qt::Key_Down);
+    QCOMPARE(Table1(form)->Position(), 1);
+    QCOMPARE(DBGrid1(form)->currentIndex().row(), 1);
+    // From First (now enabled) to the right: Prior, Next.
+    navigator->Button(NavigatorGlyph::kFirst)->setFocus(Qt::TabFocusReason);
+    PressKey(Qt::Key_Right);
+    QVERIFY(navigator->Button(NavigatorGlyph::kPrior)->hasFocus());
+    PressKey(Qt::Key_Left);
+    QVERIFY(navigator->Button(NavigatorGlyph::kFirst)->hasFocus());
+    PressKey(Qt::Key_Left);  // nothing further left
+    QVERIFY(navigator->Button(NavigatorGlyph::kFirst)->hasFocus());
+    PressKey(Qt::Key_Insert);
+    QCOMPARE(Table1(form)->State(), CursorState::kInsert);
+    // Post and Cancel can act now; Space presses the focused one.
+    navigator->Button(NavigatorGlyph::kCancel)->setFocus(Qt::TabFocusReason);
+    PressKey(Qt::Key_Space);
+    QCOMPARE(Table1(form)->State(), CursorState::kBrowse);
+    QCOMPARE(DBGrid1(form)->model()->rowCount(), 6);
+  }
+
   void FocusIsShownOnTheButtons() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
