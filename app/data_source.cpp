@@ -34,13 +34,51 @@ void DataSource::Change(const std::function<void()>& change) {
   emit DataChanged();
 }
 
+int DataSource::ShownRows() const {
+  if (!data_set_.IsOpen()) return 0;
+  return data_set_.RecordCount() + (data_set_.State() == CursorState::kInsert ? 1 : 0);
+}
+
+void DataSource::PostRecord() {
+  const int from_row = data_set_.Position();
+  data_set_.Post();
+  emit RowStored(from_row, data_set_.Position());
+}
+
+void DataSource::CancelRecord() {
+  const bool inserting = data_set_.State() == CursorState::kInsert;
+  const int row = data_set_.Position();
+  data_set_.Cancel();
+  if (inserting) {
+    emit RowRemoved(row);
+  } else {
+    emit RowReverted(row);
+  }
+}
+
+void DataSource::InsertRecord(bool at_end) {
+  if (at_end) {
+    data_set_.Append();
+  } else {
+    data_set_.Insert();
+  }
+  emit RowInserted(data_set_.Position());
+}
+
+void DataSource::DeleteRecord() {
+  const int rows_before = ShownRows();
+  const int row = data_set_.Position();
+  data_set_.Delete();
+  if (ShownRows() < rows_before) emit RowRemoved(row);
+}
+
 std::optional<int> DataSource::CheckBrowseMode() {
   if (!data_set_.IsEditing()) return std::nullopt;
   if (!user_modified_) {
-    data_set_.Cancel();
+    CancelRecord();
     return std::nullopt;
   }
-  data_set_.Post();
+  PostRecord();
   user_modified_ = false;
   return data_set_.Position();
 }
@@ -90,16 +128,16 @@ void DataSource::MoveBy(int rows) {
 }
 
 void DataSource::Insert() {
-  LeaveRecordThen([this] { data_set_.Insert(); });
+  LeaveRecordThen([this] { InsertRecord(false); });
 }
 
 void DataSource::Append() {
-  LeaveRecordThen([this] { data_set_.Append(); });
+  LeaveRecordThen([this] { InsertRecord(true); });
 }
 
 void DataSource::Delete() {
   DiscardEditor();
-  Change([this] { data_set_.Delete(); });
+  Change([this] { DeleteRecord(); });
 }
 
 void DataSource::Edit() {
@@ -111,18 +149,26 @@ void DataSource::Edit() {
 
 void DataSource::Post() {
   UpdateRecord();
-  Change([this] { data_set_.Post(); });
+  Change([this] { PostRecord(); });
 }
 
 void DataSource::Cancel() {
   DiscardEditor();
-  Change([this] { data_set_.Cancel(); });
+  Change([this] {
+    if (data_set_.IsEditing()) CancelRecord();
+  });
 }
 
 void DataSource::PostPending() {
   UpdateRecord();
   if (!data_set_.IsOpen() || !data_set_.IsEditing()) return;
-  Change([this] { PostIfEditing(data_set_); });
+  Change([this] {
+    if (data_set_.State() == CursorState::kInsert && !user_modified_) {
+      CancelRecord();
+    } else if (data_set_.IsEditing()) {
+      PostRecord();  // as PostIfEditing does
+    }
+  });
 }
 
 void DataSource::SetField(Field field, const FieldValue& value) {
@@ -144,6 +190,7 @@ void DataSource::SetField(Field field, const FieldValue& value) {
 
 void DataSource::NotifyDataChanged() {
   if (!data_set_.IsEditing()) user_modified_ = false;
+  emit Reloaded();
   emit DataChanged();
 }
 

@@ -17,8 +17,15 @@ namespace znt {
 //
 // Moving to another record stores a change of the current one first, as a database grid
 // does: what the operator typed is posted, and a record that was started or opened but
-// not typed into is dropped (CheckBrowseMode). Posting on request (Post, PostPending)
-// stores the record whatever it holds.
+// not typed into is dropped (CheckBrowseMode). PostPending stores an edit whatever it
+// holds, but drops a new record nothing was typed into (the new-record handler's own
+// values do not count): stored, it would be an empty point. Post stores the record as it
+// is: the operator asked for it.
+//
+// Each change of the rows is announced right after the cursor made it, in the order it
+// happened, so that the grid's model can pass it on row by row: RowInserted, RowRemoved,
+// RowStored (a record stored, standing at its place in NUM order), RowReverted (a change
+// dropped), and Reloaded when the cursor was opened or refreshed behind the controls.
 class DataSource : public QObject {
   Q_OBJECT
 
@@ -63,6 +70,11 @@ class DataSource : public QObject {
   void DataChanged();
   void StateChanged();
   void RecordEdited(int row);
+  void RowInserted(int row);
+  void RowRemoved(int row);
+  void RowStored(int from_row, int to_row);
+  void RowReverted(int row);
+  void Reloaded();
 
  private:
   // Runs a change of the cursor and tells the controls, also when it fails.
@@ -73,6 +85,13 @@ class DataSource : public QObject {
   // Returns the row at which the record was stored, if one was.
   std::optional<int> CheckBrowseMode();
   void DiscardEditor();
+  // The cursor's own operations, each announcing the rows it changed.
+  void PostRecord();
+  void CancelRecord();
+  void InsertRecord(bool at_end);
+  void DeleteRecord();
+  // The rows the grid shows: the records, and the one being inserted.
+  int ShownRows() const;
 
   TableCursor& data_set_;
   std::function<void()> update_record_;

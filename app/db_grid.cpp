@@ -1,6 +1,8 @@
 #include "app/db_grid.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +13,9 @@
 #include "app/cell_text.h"
 #include "app/confirm_delete.h"
 #include "app/data_source.h"
+#include "app/error_report.h"
 #include "app/grid_cell_delegate.h"
+#include "app/grid_copy.h"
 #include "app/handler_guard.h"
 #include "app/measurement_model.h"
 #include "app/message_box.h"
@@ -25,7 +29,7 @@ DbGrid::DbGrid(DataSource& source, char decimal_separator, QWidget* parent)
       model_(new MeasurementModel(source, decimal_separator, this)) {
   setModel(model_);
   setItemDelegate(new GridCellDelegate(*this));
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::DoubleClicked);
@@ -138,10 +142,9 @@ void DbGrid::EditorFocusLost(QLineEdit* editor, Qt::FocusReason reason) {
     CommitEditor();
   } catch (const CellInputError&) {
     // The editor stays open with its text; storing the record gives the message.
-  } catch (const std::exception& error) {
+  } catch (...) {
     // Not in the middle of a focus change: the box follows at once after it.
-    const QString text = QString::fromUtf8(error.what());
-    QTimer::singleShot(0, this, [text] { ShowErrorBox(text); });
+    ReportCurrentErrorLater(this);
   }
 }
 
@@ -151,7 +154,21 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
 
 void DbGrid::KeyPressed(QKeyEvent& key) {
   QKeyEvent* event = &key;
-  if (NavigationKey(*event)) return;
+  if (event->matches(QKeySequence::Copy)) {
+    CopySelection();
+    return;
+  }
+  extending_ = event->modifiers() & Qt::ShiftModifier;
+  const bool moved = [&] {
+    try {
+      return NavigationKey(*event);
+    } catch (...) {
+      extending_ = false;
+      throw;
+    }
+  }();
+  extending_ = false;
+  if (moved) return;
   TableCursor& cursor = source_.DataSet();
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   switch (event->key()) {
@@ -276,12 +293,24 @@ void DbGrid::MousePressed(QMouseEvent& press) {
   const TableCursor& cursor = source_.DataSet();
   if (index.isValid() && cursor.IsOpen() && index.row() != cursor.Position()) {
     column_ = index.column();
-    source_.MoveToRecordAtRow(index.row());
+    clicking_ = true;
+    try {
+      source_.MoveToRecordAtRow(index.row());
+    } catch (...) {
+      clicking_ = false;
+      throw;
+    }
+    clicking_ = false;
     // When storing the left record moved the clicked one, the cursor stands on it at its
     // new row and the click has done its work.
-    if (indexAt(position).row() != cursor.Position()) return;
+    if (indexAt(position).row() != cursor.Position()) {
+      selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+      anchor_ = currentIndex();
+      return;
+    }
   }
   QTableView::mousePressEvent(event);
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = currentIndex();
 }
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -292,7 +321,7 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
   // current row is put back.
   const TableCursor& cursor = source_.DataSet();
   if (cursor.IsOpen() && current.row() != cursor.Position()) {
-    QTimer::singleShot(0, this, &DbGrid::FollowCursor);
+    QTimer::singleShot(0, this, &DbGrid::PutCurrentCellBack);
   }
 }
 
@@ -300,16 +329,39 @@ void DbGrid::FollowCursor() {
   const TableCursor& cursor = source_.DataSet();
   const int row = cursor.IsOpen() ? cursor.Position() : -1;
   if (row < 0 || row >= model_->rowCount()) return;
-  SetCurrentCell(row, std::clamp(column_, 0, model_->columnCount() - 1));
+  SetCurrentCell(row, std::clamp(column_, 0, model_->columnCount() - 1),
+                 clicking_    ? Selecting::kKeep
+                 : extending_ ? Selecting::kExtend
+                              : Selecting::kCell);
 }
 
-void DbGrid::SetCurrentCell(int row, int column) {
+void DbGrid::PutCurrentCellBack() {
+  const TableCursor& cursor = source_.DataSet();
+  const int row = cursor.IsOpen() ? cursor.Position() : -1;
+  if (row < 0 || row >= model_->rowCount()) return;
+  SetCurrentCell(row, std::clamp(column_, 0, model_->columnCount() - 1), Selecting::kKeep);
+}
+
+void DbGrid::SetCurrentCell(int row, int column, Selecting selecting) {
   const QModelIndex index = model_->index(row, column);
   following_ = true;
-  setCurrentIndex(index);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  if (selecting == Selecting::kExtend && anchor_.isValid()) {
+    selectionModel()->select(QItemSelection(anchor_, index), QItemSelectionModel::ClearAndSelect);
+  } else if (selecting != Selecting::kKeep) {
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    anchor_ = index;
+  }
   following_ = false;
   column_ = column;
   scrollTo(index);
+}
+
+void DbGrid::CopySelection() const {
+  QModelIndexList cells = selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && currentIndex().isValid()) cells.append(currentIndex());
+  if (cells.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(SelectedCellsText(cells));
 }
 
 int DbGrid::PageRows() const {

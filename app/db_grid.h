@@ -20,6 +20,11 @@ class MeasurementModel;
 // After every change the current cell follows the cursor's record to its place in NUM
 // order. A text that its field cannot take gets a message, and the editor stays open
 // with it.
+//
+// Cells can be selected as in a spreadsheet (Shift with the arrow keys or a click, a drag,
+// Ctrl+A); Ctrl+C copies the selected cells as tab-separated text. Selecting never moves
+// the current record away from the row the operator is on. A cell too narrow for its
+// text (shown ending in "…") shows the whole text as a tool tip.
 class DbGrid : public QTableView {
   Q_OBJECT
 
@@ -65,7 +70,13 @@ class DbGrid : public QTableView {
   void RowUp();
   void RowDown();
   void MoveColumn(int step);
-  void SetCurrentCell(int row, int column);
+  // How putting the current cell on a record touches the selection: the cell alone is
+  // selected, the block from the anchor to it (Shift held), or the selection stays.
+  enum class Selecting { kCell, kExtend, kKeep };
+  void SetCurrentCell(int row, int column, Selecting selecting);
+  // Puts the current cell back on the cursor's record, keeping what is selected.
+  void PutCurrentCellBack();
+  void CopySelection() const;
   int PageRows() const;
   void SetColumnWidths();
 
@@ -75,6 +86,9 @@ class DbGrid : public QTableView {
   QPersistentModelIndex editor_index_;
   bool typed_ = false;
   bool following_ = false;  // the current cell is being put on the cursor's record
+  bool extending_ = false;  // a key with Shift is moving: the selection grows
+  bool clicking_ = false;   // a click is moving: the click selects
+  QPersistentModelIndex anchor_;  // where a selection grown with Shift starts
   int column_ = 0;          // the current column, kept across model resets
 };
 

@@ -1,6 +1,7 @@
 #include "app/db_navigator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include "app/confirm_delete.h"
@@ -40,7 +41,8 @@ DbNavigator::DbNavigator(DataSource& source, QWidget* parent) : QWidget(parent),
     button->setIcon(NavigatorIcon(text.glyph));
     button->setToolTip(QString::fromUtf8(text.hint));
     button->setAccessibleName(QString::fromUtf8(text.hint));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const NavigatorGlyph glyph = text.glyph;
     connect(button, &QToolButton::clicked, this,
@@ -97,6 +99,66 @@ void DbNavigator::Clicked(NavigatorGlyph glyph) {
       source_.Cancel();
       break;
   }
+}
+
+std::optional<NavigatorGlyph> DbNavigator::GlyphOfKey(const QKeyEvent& event) const {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  const bool control = modifiers == Qt::ControlModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  switch (event.key()) {
+    case Qt::Key_Home:
+      if (control) return NavigatorGlyph::kFirst;
+      break;
+    case Qt::Key_End:
+      if (control) return NavigatorGlyph::kLast;
+      break;
+    case Qt::Key_Up:
+      if (plain) return NavigatorGlyph::kPrior;
+      break;
+    case Qt::Key_Down:
+      if (plain) return NavigatorGlyph::kNext;
+      break;
+    case Qt::Key_Insert:
+      if (plain) return NavigatorGlyph::kInsert;
+      break;
+    case Qt::Key_Delete:
+      if (control) return NavigatorGlyph::kDelete;
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool DbNavigator::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && KeyPressed(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool DbNavigator::KeyPressed(const QKeyEvent& event) {
+  if (const std::optional<NavigatorGlyph> glyph = GlyphOfKey(event)) {
+    if (Button(*glyph)->isEnabled()) {
+      RunHandler([this, glyph] { Clicked(*glyph); });
+    }
+    return true;
+  }
+  const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!plain || (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)) return false;
+  // To the neighbouring button that can act, as in a tool bar; none past either end.
+  const int step = event.key() == Qt::Key_Right ? 1 : -1;
+  int at = -1;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i]->hasFocus()) at = static_cast<int>(i);
+  }
+  for (int i = at + step; at >= 0 && i >= 0 && i < static_cast<int>(buttons_.size()); i += step) {
+    if (buttons_[static_cast<std::size_t>(i)]->isEnabled()) {
+      buttons_[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
+  return true;
 }
 
 }  // namespace znt

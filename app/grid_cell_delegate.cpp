@@ -1,11 +1,15 @@
 #include "app/grid_cell_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include "app/db_grid.h"
 #include "app/handler_guard.h"
+#include "app/measurement_model.h"
 
 namespace znt {
 
@@ -15,6 +19,11 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const {
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
+  // Every character the note can hold is one of Windows-1251 and one UTF-16 unit; any
+  // other is refused when the record is stored.
+  if (MeasurementModel::FieldOfColumn(index.column()) == Field::PRIM) {
+    editor->setMaxLength(kNoteLength);
+  }
   editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) &
                        Qt::AlignHorizontal_Mask);
   grid_.EditorOpened(editor, index);
@@ -32,6 +41,32 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
   auto* line = qobject_cast<QLineEdit*>(editor);
   if (line && grid_.WasTyped(editor)) model->setData(index, line->text(), Qt::EditRole);
+}
+
+bool GridCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid() || !view) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  // The room the style gives the text: the cell's text rectangle less its margins, which
+  // is where it cuts the text and ends it in "…".
+  const QStyle* style = view->style();
+  const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  if (cell.text.isEmpty() ||
+      cell.fontMetrics.horizontalAdvance(cell.text) <= text_rect.width() - 2 * margin) {
+    QToolTip::hideText();
+    return true;
+  }
+  // A note is the operator's text: shown as it is, never read as markup.
+  const QString tip = Qt::mightBeRichText(cell.text)
+                          ? QStringLiteral("<p style='white-space:pre'>") +
+                                cell.text.toHtmlEscaped() + QStringLiteral("</p>")
+                          : cell.text;
+  QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+  return true;
 }
 
 bool GridCellDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <exception>
-
-#include "app/message_box.h"
+#include "app/error_report.h"
 
 namespace znt {
 
@@ -17,10 +14,8 @@ template <typename Handler>
 void RunHandler(Handler&& handler) {
   try {
     handler();
-  } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
   } catch (...) {
-    ShowErrorBox(QString::fromUtf8("Неизвестная ошибка"));
+    ReportCurrentError();
   }
 }
 

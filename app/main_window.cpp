@@ -16,6 +16,7 @@
 #include "app/app_dir.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
+#include "app/error_report.h"
 #include "app/handler_guard.h"
 #include "app/ini_reader.h"
 #include "app/las_import_action.h"
@@ -44,37 +45,33 @@ Cp1251Text SpinEditText(const SpinEdit& edit) {
 
 }  // namespace
 
+FormCursors::FormCursors() {
+  const std::filesystem::path engine_config = EngineConfig::DefaultPath();
+  Table1 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
+  Table2 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
+  DataSource1 = std::make_unique<DataSource>(*Table1);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+}
+
+FormCursors::~FormCursors() = default;
+
 TForm1::TForm1(QWidget* parent) : TForm1(std::string(), parent) {}
 
 TForm1::TForm1(std::string app_dir, QWidget* parent)
     : QWidget(parent),
       app_dir_given_(std::move(app_dir)),
       decimal_separator_(SystemDecimalSeparator()) {
-  const std::filesystem::path engine_config = EngineConfig::DefaultPath();
-  Table1 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
-  Table2 = std::make_unique<TableCursor>(TableInDatabase("ZNT", "zNT.DBF", engine_config));
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
-  DataSource1 = std::make_unique<DataSource>(*Table1);
-  DataSource1->setObjectName(QStringLiteral("DataSource1"));
   CreateComponents();
   ConnectEvents();
+  CreateKeyboard();
   // An error of the creation handler ends it at its step; the window is still created
   // and shown, and the error box follows as soon as the message loop runs.
   try {
     FormCreate();
-  } catch (const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    QTimer::singleShot(0, this, [text] { ShowErrorBox(text); });
   } catch (...) {
-    QTimer::singleShot(0, this, [] { ShowErrorBox(QString::fromUtf8("Неизвестная ошибка")); });
+    ReportCurrentErrorLater(this);
   }
-}
-
-TForm1::~TForm1() {
-  Timer1->stop();
-  // The controls refer to the cursors: they go first.
-  const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  qDeleteAll(controls);
 }
 
 void TForm1::FormCreate() {

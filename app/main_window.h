@@ -26,23 +26,41 @@ class NavySplitter;
 class SpinEdit;
 class TableCursor;
 
+// The cursors and the data source that the main window's controls work on: Table1, which
+// the grid and the navigator edit, and Table2, the commands' cursor. The window holds them
+// in a virtual base, because virtual bases are built before and destroyed after every
+// other part of an object - QWidget with the controls it owns included - so no control
+// can outlive the cursor it refers to.
+struct FormCursors {
+  FormCursors();
+  ~FormCursors();
+  FormCursors(const FormCursors&) = delete;
+  FormCursors& operator=(const FormCursors&) = delete;
+
+  std::unique_ptr<TableCursor> Table1;
+  std::unique_ptr<TableCursor> Table2;
+  std::unique_ptr<DataSource> DataSource1;
+};
+
 // The main window: the graph area, the grid and navigator over the measurement table, the
 // two command buttons, the graph size settings, the calculation log and the clock. Each
 // user action is one handler below. A handler called directly throws its error; run by its
 // event, the error ends it and is shown in the error box, what was stored staying stored.
 //
-// Its components are public under their own names (also their objectName), as the
-// window's design lists them. The splitters hold the controls they size: Splitter1 holds
-// Panel2 and Panel3, Splitter2 Panel4 and GroupBox2, Splitter3 DBGrid1 and GroupBox3.
-class TForm1 : public QWidget {
+// Its components are private members under their own names, which are also their
+// objectName. The splitters hold the controls they size: Splitter1 holds Panel2 and
+// Panel3, Splitter2 Panel4 and GroupBox2, Splitter3 DBGrid1 and GroupBox3.
+class TForm1 : public QWidget, private virtual FormCursors {
   Q_OBJECT
+  // The LAS import puts its action on the grid and works on the window's cursors.
+  friend void InstallLasImport(TForm1& form);
+  friend void ImportLas(TForm1& form);
 
  public:
   // The window of the running program, whose folder is AppDir.
   explicit TForm1(QWidget* parent = nullptr);
   // The window with `app_dir` (ending with a separator) as the program folder.
   explicit TForm1(std::string app_dir, QWidget* parent = nullptr);
-  ~TForm1() override;
 
   // Handlers, named after their control and event.
   void FormCreate();
@@ -74,7 +92,42 @@ class TForm1 : public QWidget {
   bool FirstTick = true;      // the next tick still has the start-up work to do
   GraphView View;             // ScaleX, ScaleY, ShiftX, ShiftY, MarginX, MarginY
 
-  // Components.
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void CreateGraphArea();
+  void CreateSettings();
+  void CreateDataArea();
+  void CreateStatusStrip();
+  void ConnectEvents();
+  // The Tab order, Ctrl+Tab between the controls, and the command keys.
+  void CreateKeyboard();
+  // The controls Ctrl+Tab goes between, in Tab order; and the move to the next (`step`
+  // +1) or the previous (-1) of them from the one holding the focus.
+  std::vector<QWidget*> FocusStops() const;
+  void MoveFocusToStop(int step);
+  // Puts the splitters at the design's sizes (graph area above 299 pixels of data, the
+  // settings 176 wide, the grid 144 high).
+  void ApplyDesignSizes();
+  // Maximises the window and lays it out at once at the maximised size.
+  void Maximise();
+  // Shows the picture in Image1 at its size.
+  void ShowPicture();
+  void ShowReportLines();
+  char DecimalSeparator() const { return decimal_separator_; }
+
+  std::string app_dir_given_;  // the program folder FormCreate takes, when given
+  char decimal_separator_;
+  RasterSurface picture_;
+  int graph_draw_count_ = 0;
+  bool shown_ = false;
+  std::vector<Cp1251Text> list_buf_lines_;
+
+  // Components, under their own names (also their objectName, by which tests find them).
   QFrame* Panel2 = nullptr;
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -103,38 +156,6 @@ class TForm1 : public QWidget {
   QGroupBox* GroupBox3 = nullptr;
   QPlainTextEdit* ListRes = nullptr;
   QTimer* Timer1 = nullptr;
-  std::unique_ptr<TableCursor> Table1;
-  std::unique_ptr<TableCursor> Table2;
-  std::unique_ptr<DataSource> DataSource1;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void CreateComponents();
-  void CreateGraphArea();
-  void CreateSettings();
-  void CreateDataArea();
-  void CreateStatusStrip();
-  void ConnectEvents();
-  // Puts the splitters at the design's sizes (graph area above 299 pixels of data, the
-  // settings 176 wide, the grid 144 high).
-  void ApplyDesignSizes();
-  // Maximises the window and lays it out at once at the maximised size.
-  void Maximise();
-  // Shows the picture in Image1 at its size.
-  void ShowPicture();
-  void ShowReportLines();
-  char DecimalSeparator() const { return decimal_separator_; }
-
-  std::string app_dir_given_;  // the program folder FormCreate takes, when given
-  char decimal_separator_;
-  RasterSurface picture_;
-  int graph_draw_count_ = 0;
-  bool shown_ = false;
-  std::vector<Cp1251Text> list_buf_lines_;
 };
 
 }  // namespace znt

@@ -64,8 +64,9 @@ QToolButton* NewSpeedButton(const char* name, const char* hint, const QIcon& pic
   button->setFixedSize(23, 22);
   button->setToolTip(Text(hint));
   button->setAccessibleName(Text(hint));
-  // A speed button never takes the focus from the grid.
-  button->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches a speed button; a click does not take the focus from the grid, so an edit
+  // open there stays open until the command stores it.
+  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
 

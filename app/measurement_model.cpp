@@ -1,10 +1,12 @@
 #include "app/measurement_model.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "app/cell_text.h"
 #include "app/data_source.h"
+#include "app/error_report.h"
 #include "core/table_cursor.h"
 
 namespace znt {
@@ -39,9 +41,15 @@ Qt::Alignment AlignmentOf(ColumnAlignment alignment) {
 
 MeasurementModel::MeasurementModel(DataSource& source, char decimal_separator, QObject* parent)
     : QAbstractTableModel(parent), source_(source), decimal_separator_(decimal_separator) {
-  connect(&source_, &DataSource::DataChanged, this, &MeasurementModel::Reset);
+  rows_ = CursorRows();
+  connect(&source_, &DataSource::RowInserted, this, &MeasurementModel::RowInserted);
+  connect(&source_, &DataSource::RowRemoved, this, &MeasurementModel::RowRemoved);
+  connect(&source_, &DataSource::RowStored, this, &MeasurementModel::RowStored);
+  connect(&source_, &DataSource::RowReverted, this, &MeasurementModel::RowChanged);
+  connect(&source_, &DataSource::RecordEdited, this, &MeasurementModel::RowChanged);
+  connect(&source_, &DataSource::Reloaded, this, &MeasurementModel::Reloaded);
   connect(&source_, &DataSource::StateChanged, this, &MeasurementModel::StateChanged);
-  connect(&source_, &DataSource::RecordEdited, this, &MeasurementModel::RecordEdited);
+  connect(&source_, &DataSource::DataChanged, this, &MeasurementModel::DataChanged);
 }
 
 Field MeasurementModel::FieldOfColumn(int column) {
@@ -50,10 +58,21 @@ Field MeasurementModel::FieldOfColumn(int column) {
 
 int MeasurementModel::VisibleFieldCount() { return static_cast<int>(VisibleFields().size()); }
 
-int MeasurementModel::rowCount(const QModelIndex& parent) const {
+int MeasurementModel::CursorRows() const {
   const TableCursor& cursor = source_.DataSet();
-  if (parent.isValid() || !cursor.IsOpen()) return 0;
+  if (!cursor.IsOpen()) return 0;
   return cursor.RecordCount() + (cursor.State() == CursorState::kInsert ? 1 : 0);
+}
+
+int MeasurementModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+std::optional<int> MeasurementModel::CursorRow(int row) const {
+  if (pending_ == Pending::kNone || row < pending_row_) return row;
+  if (pending_ == Pending::kInserted) return row + 1;
+  if (row == pending_row_) return std::nullopt;
+  return row - 1;
 }
 
 int MeasurementModel::columnCount(const QModelIndex& parent) const {
@@ -62,6 +81,7 @@ int MeasurementModel::columnCount(const QModelIndex& parent) const {
 
 FieldValue MeasurementModel::ValueAt(int row, Field field) const {
   const TableCursor& cursor = source_.DataSet();
+  if (row < 0 || row >= CursorRows()) return std::monostate{};
   const int current = cursor.Position();
   if (row == current && cursor.IsEditing()) return cursor.Value(field);
   const bool inserting = cursor.State() == CursorState::kInsert;
@@ -74,14 +94,16 @@ QVariant MeasurementModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const Field field = FieldOfColumn(index.column());
+  const std::optional<int> cursor_row = CursorRow(index.row());
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+      if (!cursor_row) return QString();
       try {
-        return CellText(ValueAt(index.row(), field), decimal_separator_);
-      } catch (const std::exception& error) {
+        return CellText(ValueAt(*cursor_row, field), decimal_separator_);
+      } catch (...) {
         // A stored text that is not a value of its field: shown, not thrown from painting.
-        return QStringLiteral("#") + QString::fromUtf8(error.what());
+        return QStringLiteral("#") + OperatorText(std::current_exception());
       }
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(AlignmentOf(InfoOf(field).alignment));
@@ -136,23 +158,72 @@ bool MeasurementModel::setData(const QModelIndex& index, const QVariant& value, 
   return true;
 }
 
-void MeasurementModel::Reset() {
-  beginResetModel();
-  endResetModel();
-  indicator_row_ = source_.DataSet().IsOpen() ? source_.DataSet().Position() : -1;
+void MeasurementModel::RowInserted(int row) {
+  if (row < 0 || row > rows_) return;  // DataChanged puts the count right
+  pending_ = Pending::kInserted;
+  pending_row_ = row;
+  beginInsertRows(QModelIndex(), row, row);
+  ++rows_;
+  pending_ = Pending::kNone;
+  endInsertRows();
 }
 
-void MeasurementModel::RecordEdited(int row) {
-  if (row < 0 || row >= rowCount()) return;
+void MeasurementModel::RowRemoved(int row) {
+  if (row < 0 || row >= rows_) return;
+  pending_ = Pending::kRemoved;
+  pending_row_ = row;
+  beginRemoveRows(QModelIndex(), row, row);
+  --rows_;
+  pending_ = Pending::kNone;
+  endRemoveRows();
+}
+
+void MeasurementModel::RowStored(int from_row, int to_row) {
+  if (from_row < 0 || from_row >= rows_ || to_row < 0 || to_row >= rows_) return;
+  // The record took its place in NUM order; the others keep theirs.
+  if (from_row != to_row) {
+    beginMoveRows(QModelIndex(), from_row, from_row, QModelIndex(),
+                  to_row > from_row ? to_row + 1 : to_row);
+    endMoveRows();
+  }
+  RowChanged(to_row);
+}
+
+void MeasurementModel::RowChanged(int row) {
+  if (row < 0 || row >= rows_) return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void MeasurementModel::Reloaded() {
+  const int rows = CursorRows();
+  if (rows != rows_) {
+    beginResetModel();
+    rows_ = rows;
+    endResetModel();
+    return;
+  }
+  // The same number of records, whose values and order may all have changed.
+  emit layoutAboutToBeChanged();
+  emit layoutChanged();
+}
+
+void MeasurementModel::DataChanged() {
+  if (CursorRows() != rows_) {
+    // A change that was not announced row by row: the views start afresh.
+    beginResetModel();
+    rows_ = CursorRows();
+    endResetModel();
+  }
+  StateChanged();
 }
 
 void MeasurementModel::StateChanged() {
   const int row = source_.DataSet().IsOpen() ? source_.DataSet().Position() : -1;
-  const int first = std::min(row, indicator_row_);
-  const int last = std::max(row, indicator_row_);
-  indicator_row_ = row;
-  if (last >= 0) emit headerDataChanged(Qt::Vertical, std::max(first, 0), last);
+  const int old_row = indicator_row_ < rows_ ? indicator_row_ : -1;
+  indicator_row_ = row < rows_ ? row : -1;
+  for (const int changed : {old_row, indicator_row_}) {
+    if (changed >= 0) emit headerDataChanged(Qt::Vertical, changed, changed);
+  }
 }
 
 }  // namespace znt

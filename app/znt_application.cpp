@@ -1,8 +1,6 @@
 #include "app/znt_application.h"
 
-#include <exception>
-
-#include "app/message_box.h"
+#include "app/error_report.h"
 
 namespace znt {
 
@@ -13,10 +11,8 @@ bool ZntApplication::notify(QObject* receiver, QEvent* event) {
   // ends, the operator sees why, and the program goes on with the next event.
   try {
     return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
   } catch (...) {
-    ShowErrorBox(QString::fromUtf8("Неизвестная ошибка"));
+    ReportCurrentError();
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/atomic_file.h"
+#include "core/table_error.h"
 #include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
@@ -34,13 +35,15 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   }
   if (width == image_.width() && height == image_.height()) return;
   if (std::int64_t{width} * height > kMaxPictureBytes / 4) {
-    throw std::runtime_error("Cannot create a picture of " + SizeText(width, height) +
-                             " pixels: it is too large");
+    throw TableError(
+        "Cannot create a picture of " + SizeText(width, height) + " pixels: it is too large",
+        "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: он слишком велик");
   }
   QImage resized(width, height, QImage::Format_RGB32);
   if (resized.isNull()) {
-    throw std::runtime_error("Cannot create a picture of " + SizeText(width, height) +
-                             " pixels: not enough memory");
+    throw TableError(
+        "Cannot create a picture of " + SizeText(width, height) + " pixels: not enough memory",
+        "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: не хватает памяти");
   }
   resized.fill(PixelOf(clWhite));
   const int rows = std::min(height, image_.height());
@@ -149,9 +152,10 @@ void RasterSurface::SaveToFile(const std::filesystem::path& path) const { SaveIm
 
 void RasterSurface::CheckCanSave(const std::filesystem::path& path) const {
   if (image_.isNull()) {
-    throw std::runtime_error("Cannot save an empty picture (" +
-                             SizeText(requested_width_, requested_height_) + " pixels) as " +
-                             path.u8string());
+    const std::string size = SizeText(requested_width_, requested_height_);
+    throw TableError("Cannot save an empty picture (" + size + " pixels) as " + path.u8string(),
+                     "Нельзя сохранить пустой рисунок (" + size + " пикселей) в файл " +
+                         path.u8string());
   }
 }
 

@@ -1,9 +1,14 @@
 // Editing the measurement table in the grid and the navigator, in a Russian locale (the
 // decimal separator is a comma).
+#include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "app/cell_text.h"
 #include "app/data_source.h"
@@ -12,7 +17,9 @@
 #include "app/main_window.h"
 #include "app/measurement_model.h"
 #include "app/spin_edit.h"
+#include "core/cp1251.h"
 #include "core/table_cursor.h"
+#include "form_parts.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -45,14 +52,14 @@ double StoredReal(const ProgramFolder& folder, int row, Field field) {
 struct Window {
   explicit Window(const std::vector<MeasurementRecord>& records = WorkedExample())
       : folder(records), form(folder.AppDir()) {
-    form.Timer1->stop();
+    Timer1(form)->stop();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) qWarning("window not exposed");
     form.activateWindow();
     grid().setFocus();
   }
-  DbGrid& grid() { return *form.DBGrid1; }
-  TableCursor& table1() { return *form.Table1; }
+  DbGrid& grid() { return *DBGrid1(form); }
+  TableCursor& table1() { return *Table1(form); }
   QString Cell(int row, int column) { return grid().model()->index(row, column).data().toString(); }
   QString Indicator(int row) { return grid().model()->headerData(row, Qt::Vertical).toString(); }
   void ClickCell(int row, int column) {
@@ -61,7 +68,7 @@ struct Window {
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid().visualRect(cell).center());
   }
-  QToolButton* Button(NavigatorGlyph glyph) { return form.DBNavigator1->Button(glyph); }
+  QToolButton* Button(NavigatorGlyph glyph) { return DBNavigator1(form)->Button(glyph); }
 
   ProgramFolder folder;
   TForm1 form;
@@ -80,7 +87,7 @@ class GridEditTest : public QObject {
 
   void TypingStartsAnEditAndEnterStoresIt() {
     Window w;
-    QCOMPARE(w.form.DBGrid1->Model().DecimalSeparator(), ',');
+    QCOMPARE(DBGrid1(w.form)->Model().DecimalSeparator(), ',');
     w.ClickCell(1, kX);
     QCOMPARE(w.Indicator(1), U("\u25B6"));
     QVERIFY(!w.Button(NavigatorGlyph::kPost)->isEnabled());
@@ -124,8 +131,6 @@ class GridEditTest : public QObject {
         << kX << "2.5" << U("десятичный разделитель - «,»");
     QTest::newRow("flag out of range") << kMetka << "40000" << U("от -32768 до 32767");
     QTest::newRow("flag not whole") << kMetka << "1,5" << U("не целое число");
-    QTest::newRow("note too long")
-        << kPrim << QString(49, QChar(0x0416)) << U("длиннее 48 символов");
     QTest::newRow("character outside Windows-1251")
         << kPrim << U("смайл \u263A") << U("Windows-1251");
   }
@@ -399,7 +404,7 @@ class GridEditTest : public QObject {
     // A storable text goes into the record; the record stays open until it is left.
     w.ClickCell(0, kY);
     TypeIntoFocus("12");
-    w.form.ListRes->setFocus();
+    ListRes(w.form)->setFocus();
     QVERIFY(!w.grid().OpenEditor());
     QCOMPARE(w.Cell(0, kY), QString("12"));
     QVERIFY(w.table1().IsEditing());
@@ -407,12 +412,196 @@ class GridEditTest : public QObject {
     // Another text stays in its editor; storing then says why it cannot be.
     w.ClickCell(0, kX);
     TypeIntoFocus("x1");
-    w.form.ListRes->setFocus();
+    ListRes(w.form)->setFocus();
     QVERIFY(w.grid().OpenEditor());
     QCOMPARE(w.grid().OpenEditor()->text(), QString("x1"));
     QVERIFY_THROWS_EXCEPTION(CellInputError, w.form.PostPendingEdit());
     QVERIFY(w.grid().OpenEditor());
     QCOMPARE(StoredReal(w.folder, 0, Field::Y), 25.0);
+  }
+
+  // A new record nothing was typed into is dropped however it is left; one with anything
+  // typed into it is stored.
+  void UntouchedNewRecordIsDroppedTypedOneStored_data() {
+    QTest::addColumn<bool>("appended");  // else inserted
+    QTest::addColumn<QString>("leaving");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("appended, calculate") << true << "calculate"
+                                         << "";
+    QTest::newRow("inserted, post pending") << false << "post pending"
+                                            << "";
+    QTest::newRow("appended, close") << true << "close"
+                                     << "";
+    QTest::newRow("inserted, leave the row") << false << "leave"
+                                             << "";
+    QTest::newRow("appended, typed, calculate") << true << "calculate"
+                                                << "35";
+    QTest::newRow("inserted, typed, close") << false << "close"
+                                            << "35";
+    QTest::newRow("appended, typed, post pending") << true << "post pending"
+                                                   << "35";
+  }
+
+  void UntouchedNewRecordIsDroppedTypedOneStored() {
+    QFETCH(bool, appended);
+    QFETCH(QString, leaving);
+    QFETCH(QString, typed);
+    Window w;
+    if (appended) {
+      w.ClickCell(5, kX);
+      PressKey(Qt::Key_Down);
+    } else {
+      w.ClickCell(2, kX);
+      PressKey(Qt::Key_Insert);
+    }
+    QCOMPARE(w.table1().State(), CursorState::kInsert);
+    QCOMPARE(w.Cell(w.table1().Position(), kMetka), QString("1"));
+    if (!typed.isEmpty()) TypeIntoFocus(typed);
+    BoxAnswerer answerer;
+    if (leaving == "calculate") {
+      SpeedButton1(w.form)->click();
+    } else if (leaving == "post pending") {
+      w.form.PostPendingEdit();
+    } else if (leaving == "close") {
+      QVERIFY(w.form.close());
+    } else {
+      PressKey(Qt::Key_Up);
+    }
+    QVERIFY(answerer.Texts().isEmpty());
+    QVERIFY(!w.table1().IsEditing());
+    const std::vector<MeasurementRecord> records = StoredRecords(w.folder);
+    if (typed.isEmpty()) {
+      // The six points as they were; no empty point at speed 0.
+      QCOMPARE(records.size(), std::size_t{6});
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        QCOMPARE(records[i][Field::NUM], FieldValue(double(i + 1)));
+        QCOMPARE(records[i][Field::X], WorkedExample()[i][Field::X]);
+      }
+    } else {
+      QCOMPARE(records.size(), std::size_t{7});
+      const auto typed_point = std::count_if(records.begin(), records.end(), [](const auto& r) {
+        return r[Field::X] == FieldValue(35.0) && r.IsEmpty(Field::NUM);
+      });
+      QCOMPARE(typed_point, 1);
+    }
+  }
+
+  void NoteEditorTakesFortyEightCharacters() {
+    Window w;
+    w.ClickCell(3, kPrim);
+    TypeIntoFocus(QString(50, QChar(0x0416)));  // Ж, one byte in Windows-1251
+    QVERIFY(w.grid().OpenEditor());
+    QCOMPARE(w.grid().OpenEditor()->text(), QString(48, QChar(0x0416)));
+    // A pasted text is cut at the same length.
+    w.grid().OpenEditor()->selectAll();
+    w.grid().OpenEditor()->insert(
+        U("Замер у кровли пласта, прибор на кабеле, повторный замер через час"));
+    QCOMPARE(w.grid().OpenEditor()->text().size(), 48);
+    PressKey(Qt::Key_Return);
+    QVERIFY(!w.table1().IsEditing());
+    const FieldValue note = StoredRecords(w.folder)[3][Field::PRIM];
+    QCOMPARE(QString::fromStdString(Utf8FromCp1251(std::get<Cp1251Text>(note))),
+             U("Замер у кровли пласта, прибор на кабеле, повторный замер через час").left(48));
+  }
+
+  void CtrlCCopiesTheSelectedCells() {
+    Window w(
+        std::vector<MeasurementRecord>{Point(1, 10.5, 25), Point(2, 20, 44.25), Point(3, 30, 66)});
+    // Shift with the arrows grows the selection from the clicked cell.
+    w.ClickCell(1, kNum);
+    w.ClickCell(0, kNum);
+    PressKey(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(w.table1().Position(), 1);
+    PressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\n2\n"));
+    // A block, with the user's decimal separator; a cell not selected inside it is empty.
+    QItemSelectionModel& selection = *w.grid().selectionModel();
+    const QAbstractItemModel& model = *w.grid().model();
+    selection.select(QItemSelection(model.index(0, kX), model.index(1, kY)),
+                     QItemSelectionModel::ClearAndSelect);
+    selection.select(model.index(2, kNum), QItemSelectionModel::Select);
+    PressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("\t10,5\t25\n\t20\t44,25\n3\t\t\n"));
+    // Ctrl+A takes the whole table.
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString("1\t10,5\t25\t")));
+    // The record stays where the operator put it.
+    QCOMPARE(w.table1().Position(), 1);
+    QVERIFY(!w.table1().IsEditing());
+  }
+
+  void ToolTipShowsTheWholeTextOfACutCell() {
+    Window w;
+    const QString note = U("Замер у кровли, прибор <b>ДГД-8</b>");
+    w.ClickCell(0, kPrim);
+    TypeIntoFocus(note);
+    PressKey(Qt::Key_Return);
+    // The tip a hover over the cell shows; none leaves the one shown before it (which
+    // then goes after a while).
+    const QString before = QStringLiteral("before");
+    const auto tip_at = [&w, &before](int row, int column) {
+      QToolTip::showText(w.grid().mapToGlobal(QPoint(0, 0)), before, &w.grid());
+      const QRect cell = w.grid().visualRect(w.grid().model()->index(row, column));
+      QHelpEvent help(QEvent::ToolTip, cell.center(),
+                      w.grid().viewport()->mapToGlobal(cell.center()));
+      QApplication::sendEvent(w.grid().viewport(), &help);
+      return QToolTip::text() == before ? QString() : QToolTip::text();
+    };
+    w.grid().setColumnWidth(kPrim, 60);
+    const QString tip = tip_at(0, kPrim);
+    // Shown as the text it is, not as markup.
+    QVERIFY2(tip.contains(note.toHtmlEscaped()), qPrintable(tip));
+    // A text that fits shows none.
+    QCOMPARE(tip_at(0, kNum), QString());
+    w.grid().setColumnWidth(kPrim, 800);
+    QCOMPARE(tip_at(0, kPrim), QString());
+  }
+
+  // The model tells the views of every change row by row, and the Qt model tester finds
+  // the signals consistent with what the model shows.
+  void ModelSignalsRowByRow() {
+    Window w;
+    QAbstractItemModel* model = w.grid().model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    // A record edited to another NUM moves to its place.
+    w.ClickCell(0, kNum);
+    TypeIntoFocus("10");
+    PressKey(Qt::Key_Return);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(w.Cell(5, kNum), QString("10"));
+    // Inserted, typed and left: the new row moves to its place on the way out.
+    PressKey(Qt::Key_Home, Qt::ControlModifier);
+    PressKey(Qt::Key_Insert);
+    QCOMPARE(inserted.size(), 1);
+    TypeIntoFocus("4,5");
+    PressKey(Qt::Key_Down);
+    QCOMPARE(moved.size(), 2);
+    QCOMPARE(w.Cell(3, kNum), QString("4,5"));
+    // Appended and left untouched: the row goes again.
+    PressKey(Qt::Key_End, Qt::ControlModifier);
+    PressKey(Qt::Key_Down);
+    QCOMPARE(inserted.size(), 2);
+    PressKey(Qt::Key_Up);
+    QCOMPARE(removed.size(), 1);
+    {
+      BoxAnswerer yes(U("Да"));
+      PressKey(Qt::Key_Delete, Qt::ControlModifier);
+      QCOMPARE(yes.Texts().size(), 1);
+    }
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(model->rowCount(), 6);
+    // The calculation refreshes the grid's cursor: its values change, its rows do not.
+    BoxAnswerer answerer;
+    SpeedButton1(w.form)->click();
+    QVERIFY(answerer.Texts().isEmpty());
+    QCOMPARE(resets.size(), 0);
+    QVERIFY(!w.Cell(0, 3).isEmpty());  // Y1, written by the calculation
   }
 };
 

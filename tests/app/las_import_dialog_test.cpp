@@ -14,6 +14,7 @@
 
 #include "app/db_grid.h"
 #include "app/main_window.h"
+#include "form_parts.h"
 #include "core/table_cursor.h"
 #include "support/test_support.h"
 #include "window_fixture.h"
@@ -126,8 +127,8 @@ class LasImportDialogTest : public QObject {
     auto* action = form.findChild<QAction*>(QStringLiteral("ActionImportLas"));
     QVERIFY(action);
     QCOMPARE(action->text(), U("Импорт LAS…"));
-    QVERIFY(form.DBGrid1->actions().contains(action));
-    QCOMPARE(form.DBGrid1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(znt::testing::DBGrid1(form)->actions().contains(action));
+    QCOMPARE(znt::testing::DBGrid1(form)->contextMenuPolicy(), Qt::ActionsContextMenu);
     bool opened = false;
     QTimer::singleShot(50, [&opened] {
       if (auto* dialog = qobject_cast<LasImportDialog*>(QApplication::activeModalWidget())) {
@@ -135,8 +136,8 @@ class LasImportDialogTest : public QObject {
         dialog->reject();
       }
     });
-    form.DBGrid1->setFocus();
-    QTest::keyClick(form.DBGrid1, Qt::Key_I, Qt::ControlModifier);
+    znt::testing::DBGrid1(form)->setFocus();
+    QTest::keyClick(znt::testing::DBGrid1(form), Qt::Key_I, Qt::ControlModifier);
     QVERIFY(opened);
   }
 };

@@ -22,6 +22,7 @@
 #include "app/navy_splitter.h"
 #include "app/spin_edit.h"
 #include "core/table_cursor.h"
+#include "form_parts.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -63,7 +64,7 @@ void MovePointer(QWidget* widget, QPoint at) {
 
 // Types `text` into the grid's cell and leaves the editor open.
 void TypeIntoCell(TForm1& form, int row, int column, const QString& text) {
-  DbGrid& grid = *form.DBGrid1;
+  DbGrid& grid = *DBGrid1(form);
   grid.setFocus();
   const QModelIndex cell = grid.model()->index(row, column);
   grid.scrollTo(cell);
@@ -92,26 +93,26 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), U("Обработка данных механической расходометрии (дебитометрии)"));
     QCOMPARE(form.size(), QSize(782, 553));
-    QCOMPARE(form.Panel2->size(), QSize(782, 231));
-    QCOMPARE(form.Panel3->height(), 299);
-    QCOMPARE(form.Panel1->height(), 20);
-    QCOMPARE(form.GroupBox2->width(), 176);
-    QCOMPARE(form.Panel4->width(), 599);
-    QCOMPARE(form.DBGrid1->height(), 144);
-    QCOMPARE(form.Panel5->height(), 26);
-    QCOMPARE(form.DBNavigator1->size(), QSize(183, 22));
-    QCOMPARE(form.SpeedButton1->geometry(), QRect(208, 2, 23, 22));
-    QCOMPARE(form.SpeedButton2->geometry(), QRect(248, 2, 23, 22));
-    QCOMPARE(form.SE_W->geometry(), QRect(64, 24, 65, 22));
-    QCOMPARE(form.SE_H->geometry(), QRect(64, 48, 65, 22));
-    QCOMPARE(form.Label1->pos(), QPoint(4, 8));
-    QCOMPARE(form.Label2->pos(), QPoint(8, 29));
-    QCOMPARE(form.Label3->pos(), QPoint(8, 53));
-    QVERIFY(form.Label1->font().bold());
-    QVERIFY(!form.ListBuf->isVisible());
-    QCOMPARE(form.Image1->size(), QSize(113, 105));
+    QCOMPARE(Panel2(form)->size(), QSize(782, 231));
+    QCOMPARE(Panel3(form)->height(), 299);
+    QCOMPARE(Panel1(form)->height(), 20);
+    QCOMPARE(GroupBox2(form)->width(), 176);
+    QCOMPARE(Panel4(form)->width(), 599);
+    QCOMPARE(DBGrid1(form)->height(), 144);
+    QCOMPARE(Panel5(form)->height(), 26);
+    QCOMPARE(DBNavigator1(form)->size(), QSize(183, 22));
+    QCOMPARE(SpeedButton1(form)->geometry(), QRect(208, 2, 23, 22));
+    QCOMPARE(SpeedButton2(form)->geometry(), QRect(248, 2, 23, 22));
+    QCOMPARE(SE_W(form)->geometry(), QRect(64, 24, 65, 22));
+    QCOMPARE(SE_H(form)->geometry(), QRect(64, 48, 65, 22));
+    QCOMPARE(Label1(form)->pos(), QPoint(4, 8));
+    QCOMPARE(Label2(form)->pos(), QPoint(8, 29));
+    QCOMPARE(Label3(form)->pos(), QPoint(8, 53));
+    QVERIFY(Label1(form)->font().bold());
+    QVERIFY(!ListBuf(form)->isVisible());
+    QCOMPARE(Image1(form)->size(), QSize(113, 105));
     // LabelXY stands at the right end of the tool strip.
-    QCOMPARE(form.LabelXY->geometry().right(), form.Panel5->width() - 3);
+    QCOMPARE(LabelXY(form)->geometry().right(), Panel5(form)->width() - 3);
 
     struct Caption {
       const char* name;
@@ -149,37 +150,40 @@ class MainWindowTest : public QObject {
       // Every button and control is named for assistive technology by its hint.
       QCOMPARE(control->accessibleName(), hint.text);
     }
-    for (QToolButton* button : form.DBNavigator1->findChildren<QToolButton*>()) {
+    for (QToolButton* button : DBNavigator1(form)->findChildren<QToolButton*>()) {
       QVERIFY(!button->accessibleName().isEmpty());
       QCOMPARE(button->accessibleName(), button->toolTip());
-      QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+      // Tab reaches it; a click leaves the focus where it is (an edit open in the grid).
+      QCOMPARE(button->focusPolicy(), Qt::TabFocus);
     }
-    QCOMPARE(form.DBNavigator1->findChildren<QToolButton*>().size(), 8);
-    QVERIFY(!form.SpeedButton1->icon().isNull());
-    QVERIFY(!form.SpeedButton2->icon().isNull());
+    QCOMPARE(SpeedButton1(form)->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(SpeedButton2(form)->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(DBNavigator1(form)->findChildren<QToolButton*>().size(), 8);
+    QVERIFY(!SpeedButton1(form)->icon().isNull());
+    QVERIFY(!SpeedButton2(form)->icon().isNull());
 
-    for (NavySplitter* splitter : {form.Splitter1, form.Splitter2, form.Splitter3}) {
+    for (NavySplitter* splitter : {Splitter1(form), Splitter2(form), Splitter3(form)}) {
       QCOMPARE(splitter->handleWidth(), 3);
       const QImage handle = splitter->handle(1)->grab().toImage();
       QCOMPARE(handle.pixelColor(handle.width() / 2, handle.height() / 2), QColor(0, 0, 128));
     }
-    QVERIFY(form.ScrollBox1->horizontalScrollBar()->hasTracking());
-    QVERIFY(form.ScrollBox1->verticalScrollBar()->hasTracking());
-    QVERIFY(form.Image1->hasMouseTracking());
-    QCOMPARE(form.DBGrid1->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QVERIFY(ScrollBox1(form)->horizontalScrollBar()->hasTracking());
+    QVERIFY(ScrollBox1(form)->verticalScrollBar()->hasTracking());
+    QVERIFY(Image1(form)->hasMouseTracking());
+    QCOMPARE(DBGrid1(form)->palette().color(QPalette::Base), QColor(192, 192, 192));
     // Courier New of 8 points or the system's fixed font: every character equally wide.
-    const QFontMetrics log_metrics(form.ListRes->font());
+    const QFontMetrics log_metrics(ListRes(form)->font());
     QCOMPARE(log_metrics.horizontalAdvance('i'), log_metrics.horizontalAdvance('W'));
     QCOMPARE(log_metrics.horizontalAdvance(U("ж")), log_metrics.horizontalAdvance('W'));
-    QCOMPARE(form.ListRes->font().pointSize(), 8);
-    QCOMPARE(form.ListRes->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(form.ListRes->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(!form.ListRes->isReadOnly());
+    QCOMPARE(ListRes(form)->font().pointSize(), 8);
+    QCOMPARE(ListRes(form)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(ListRes(form)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!ListRes(form)->isReadOnly());
 
     // Created, not yet ticked: nothing is drawn, the clock waits.
-    QVERIFY(form.Table1->IsOpen());
-    QVERIFY(form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 100);
+    QVERIFY(Table1(form)->IsOpen());
+    QVERIFY(Timer1(form)->isActive());
+    QCOMPARE(Timer1(form)->interval(), 100);
     QVERIFY(!form.GraphEnabled);
     QCOMPARE(form.View.MarginX, 25);
     QCOMPARE(form.View.ScaleX, 0.0);
@@ -189,7 +193,7 @@ class MainWindowTest : public QObject {
   void GridColumns() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    const QAbstractItemModel& model = *form.DBGrid1->model();
+    const QAbstractItemModel& model = *DBGrid1(form)->model();
     const QStringList titles = {U("Nточки"),      U("V(м/час)"),        U("Значение(измер)"),
                                 U("(расчетное)"), U("Коэфф.Анорм.(1)"), U("Коэфф.Анорм.(2)"),
                                 U("1-Брак"),      U("1-учитывать"),     U("Примечание")};
@@ -207,10 +211,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(alignment(2), Qt::AlignHCenter);
     QCOMPARE(alignment(8), Qt::AlignLeft);
     // The note column is 24 characters wide, the flags 3 (widened to their titles).
-    const int character = form.DBGrid1->fontMetrics().averageCharWidth();
-    QVERIFY(form.DBGrid1->columnWidth(8) >= 24 * character);
-    QVERIFY(form.DBGrid1->columnWidth(8) < 26 * character + 10);
-    QVERIFY(form.DBGrid1->columnWidth(1) >= 10 * character);
+    const int character = DBGrid1(form)->fontMetrics().averageCharWidth();
+    QVERIFY(DBGrid1(form)->columnWidth(8) >= 24 * character);
+    QVERIFY(DBGrid1(form)->columnWidth(8) < 26 * character + 10);
+    QVERIFY(DBGrid1(form)->columnWidth(1) >= 10 * character);
     QCOMPARE(model.index(1, 1).data().toString(), QString("20"));
     QCOMPARE(model.index(1, 7).data().toString(), QString("1"));
     QCOMPARE(model.index(1, 3).data().toString(), QString());
@@ -241,26 +245,26 @@ class MainWindowTest : public QObject {
     QVERIFY(since_creation.elapsed() >= 100);
 
     QVERIFY(form.isMaximized());
-    QVERIFY(form.Panel2->width() > 782);
-    if (width == kDefault) width = form.Panel2->width() - 24;
-    if (height == kDefault) height = form.Panel2->height() - 24;
-    QCOMPARE(form.SE_W->Value(), width);
-    QCOMPARE(form.SE_H->Value(), height);
-    QCOMPARE(form.SE_W->Text(), QString::number(width));
+    QVERIFY(Panel2(form)->width() > 782);
+    if (width == kDefault) width = Panel2(form)->width() - 24;
+    if (height == kDefault) height = Panel2(form)->height() - 24;
+    QCOMPARE(SE_W(form)->Value(), width);
+    QCOMPARE(SE_H(form)->Value(), height);
+    QCOMPARE(SE_W(form)->Text(), QString::number(width));
     QVERIFY(form.GraphEnabled);
     // Drawn once, at the size read.
     QCOMPARE(form.GraphDrawCount(), 1);
     QCOMPARE(form.Picture().Width(), std::max(width, 0));
     QCOMPARE(form.Picture().Height(), std::max(height, 0));
-    QCOMPARE(form.Image1->size(), QSize(std::max(width, 0), std::max(height, 0)));
+    QCOMPARE(Image1(form)->size(), QSize(std::max(width, 0), std::max(height, 0)));
     if (width > 100 && height > 100) {
       QVERIFY(NonWhitePixels(form.Picture().Image()) > 100);
       QVERIFY(form.View.ScaleX > 0.0);
     }
-    QCOMPARE(form.Timer1->interval(), 1000);
-    QVERIFY(form.Timer1->isActive());
-    QVERIFY(form.LabelTime->text() != U("..."));
-    QVERIFY(form.ListRes->toPlainText().isEmpty());
+    QCOMPARE(Timer1(form)->interval(), 1000);
+    QVERIFY(Timer1(form)->isActive());
+    QVERIFY(LabelTime(form)->text() != U("..."));
+    QVERIFY(ListRes(form)->toPlainText().isEmpty());
     // The settings file is only read.
     if (ini.isEmpty()) {
       QVERIFY(!std::filesystem::exists(folder.File("zNT.ini")));
@@ -275,25 +279,25 @@ class MainWindowTest : public QObject {
                    Cp("Дата расчета=01.11.2002 10:00:00\r\n\r\nVпот=1,5\r\n"));
     TForm1 form(folder.AppDir());
     StartUp(form);
-    QCOMPARE(form.ListRes->toPlainText(), U("Дата расчета=01.11.2002 10:00:00\n\nVпот=1,5"));
+    QCOMPARE(ListRes(form)->toPlainText(), U("Дата расчета=01.11.2002 10:00:00\n\nVпот=1,5"));
   }
 
   void ClockRunsOncePerSecond() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
     StartUp(form);
-    const QString first = form.LabelTime->text();
-    QTRY_VERIFY_WITH_TIMEOUT(form.LabelTime->text() != first, 2500);
+    const QString first = LabelTime(form)->text();
+    QTRY_VERIFY_WITH_TIMEOUT(LabelTime(form)->text() != first, 2500);
     QCOMPARE(form.GraphDrawCount(), 1);
   }
 
   void NothingIsDrawnBeforeTheFirstTick() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.Timer1->stop();
+    Timer1(form)->stop();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.SE_W->SetValue(300);
+    SE_W(form)->SetValue(300);
     form.resize(700, 500);
     QTest::qWait(20);
     QCOMPARE(form.GraphDrawCount(), 0);
@@ -322,15 +326,29 @@ class MainWindowTest : public QObject {
     // An edit open in the grid is stored by every change of a size, drawn or not.
     TypeIntoCell(form, 0, 8, U("примечание"));
     const int draws_before = form.GraphDrawCount();
-    form.SE_W->SetText(text);
-    QVERIFY(!form.Table1->IsEditing());
+    SE_W(form)->SetText(text);
+    QVERIFY(!Table1(form)->IsEditing());
     QCOMPARE(Stored(folder, 0, Field::PRIM), FieldValue(znt::testing::CpText("примечание")));
     QCOMPARE(form.GraphDrawCount(), draws_before + (draws ? 1 : 0));
     QCOMPARE(form.Picture().Width(), picture_width);
-    QCOMPARE(form.SE_W->Value(), text.toInt());
+    QCOMPARE(SE_W(form)->Value(), text.toInt());
     QVERIFY(!std::filesystem::exists(folder.File("zNT.ini.tmp")));
     QCOMPARE(ReadFileBytes(folder.File("zNT.ini")),
              std::string("[GRAPH]\nWidth=400\nHeight=300\n"));
+  }
+
+  // The operator reads why in Russian, and the picture drawn before stays.
+  void PictureTooLargeIsRefusedInRussian() {
+    ProgramFolder folder(WorkedExample());
+    WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
+    TForm1 form(folder.AppDir());
+    StartUp(form);
+    BoxAnswerer answerer;
+    SE_W(form)->SetText(QStringLiteral("2000000000"));
+    QTRY_COMPARE(answerer.Texts().size(), 1);
+    QCOMPARE(answerer.Texts()[0],
+             U("Нельзя создать рисунок 2000000000 x 300 пикселей: он слишком велик"));
+    QCOMPARE(form.Picture().Width(), 400);
   }
 
   void DoubleClickFitsTheGraphToItsPanel() {
@@ -339,15 +357,15 @@ class MainWindowTest : public QObject {
     TForm1 form(folder.AppDir());
     StartUp(form);
     const int draws_before = form.GraphDrawCount();
-    QTest::mouseDClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QCOMPARE(form.SE_W->Value(), form.Panel2->width() - 24);
-    QCOMPARE(form.SE_H->Value(), form.Panel2->height() - 24);
-    QCOMPARE(form.Picture().Width(), form.Panel2->width() - 24);
-    QCOMPARE(form.Picture().Height(), form.Panel2->height() - 24);
+    QTest::mouseDClick(Image1(form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(SE_W(form)->Value(), Panel2(form)->width() - 24);
+    QCOMPARE(SE_H(form)->Value(), Panel2(form)->height() - 24);
+    QCOMPARE(form.Picture().Width(), Panel2(form)->width() - 24);
+    QCOMPARE(form.Picture().Height(), Panel2(form)->height() - 24);
     // Once for each size edit that changed, and once more at the end.
     QCOMPARE(form.GraphDrawCount(), draws_before + 3);
     // Fitting again changes no text: drawn once.
-    QTest::mouseDClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseDClick(Image1(form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(form.GraphDrawCount(), draws_before + 4);
   }
 
@@ -358,29 +376,29 @@ class MainWindowTest : public QObject {
     StartUp(form);
     const int draws_before = form.GraphDrawCount();
     // Dragging Splitter1 resizes Panel2.
-    const QList<int> sizes = form.Splitter1->sizes();
-    form.Splitter1->setSizes({sizes[0] - 100, sizes[1] + 100});
+    const QList<int> sizes = Splitter1(form)->sizes();
+    Splitter1(form)->setSizes({sizes[0] - 100, sizes[1] + 100});
     QTRY_VERIFY(form.GraphDrawCount() > draws_before);
     QCOMPARE(form.Picture().Width(), 300);
     QCOMPARE(form.Picture().Height(), 200);
-    QCOMPARE(form.SE_W->Value(), 300);
+    QCOMPARE(SE_W(form)->Value(), 300);
   }
 
   void PointerReadout() {
     ProgramFolder folder({});
     WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
     TForm1 form(folder.AppDir());
-    form.Timer1->stop();
+    Timer1(form)->stop();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    MovePointer(form.Image1, QPoint(50, 50));
-    QCOMPARE(form.LabelXY->text(), U("..."));
+    MovePointer(Image1(form), QPoint(50, 50));
+    QCOMPARE(LabelXY(form)->text(), U("..."));
     form.Timer1Timer();
     // An empty table drawn at 400 x 300: V = x - 25, value = 300 - y - 25.
-    MovePointer(form.Image1, QPoint(100, 100));
-    QCOMPARE(form.LabelXY->text(), U("V=75.0  Знач.=175.000"));
-    MovePointer(form.Image1, QPoint(0, 299));
-    QCOMPARE(form.LabelXY->text(), U("V=-25.0  Знач.=-24.000"));
+    MovePointer(Image1(form), QPoint(100, 100));
+    QCOMPARE(LabelXY(form)->text(), U("V=75.0  Знач.=175.000"));
+    MovePointer(Image1(form), QPoint(0, 299));
+    QCOMPARE(LabelXY(form)->text(), U("V=-25.0  Знач.=-24.000"));
   }
 
   void CloseStoresAnOpenEdit() {
@@ -406,8 +424,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!close.isAccepted());
     QVERIFY(form.isVisible());
     // The edit is still there, with what was typed.
-    QVERIFY(form.DBGrid1->OpenEditor());
-    QCOMPARE(form.DBGrid1->OpenEditor()->text(), QString("3x5"));
+    QVERIFY(DBGrid1(form)->OpenEditor());
+    QCOMPARE(DBGrid1(form)->OpenEditor()->text(), QString("3x5"));
     QCOMPARE(Stored(folder, 2, Field::X), FieldValue(30.0));
   }
 
@@ -419,12 +437,12 @@ class MainWindowTest : public QObject {
     // A point typed but not stored takes part: the calculation stores it first.
     TypeIntoCell(form, 5, 2, "120");
     const int draws_before = form.GraphDrawCount();
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);
 
-    QVERIFY(!form.Table1->IsEditing());
+    QVERIFY(!Table1(form)->IsEditing());
     QCOMPARE(Stored(folder, 5, Field::Y), FieldValue(120.0));
     // The log box, and the same lines in the log file, in Windows-1251 with CR LF.
-    const QString log = form.ListRes->toPlainText();
+    const QString log = ListRes(form)->toPlainText();
     QVERIFY(log.startsWith(U("Дата расчета=")));
     QVERIFY(log.count(QLatin1Char('\n')) >= 10);
     const std::string file = ReadFileBytes(folder.File("!Res.txt"));
@@ -432,7 +450,7 @@ class MainWindowTest : public QObject {
     expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QCOMPARE(file, Cp(expected.toStdString()) + "\r\n");
     // The grid shows the results the calculation stored.
-    const QAbstractItemModel& model = *form.DBGrid1->model();
+    const QAbstractItemModel& model = *DBGrid1(form)->model();
     const double y1 = std::get<double>(Stored(folder, 0, Field::Y1));
     QCOMPARE(model.index(0, 3).data().toString(), QString::number(y1, 'g', 15));
     QVERIFY(!std::holds_alternative<std::monostate>(Stored(folder, 0, Field::VPOT)));
@@ -448,10 +466,10 @@ class MainWindowTest : public QObject {
     WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=500\nHeight=300\n");
     TForm1 form(folder.AppDir());
     StartUp(form);
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);
     const QImage before = form.Picture().Image();
     BoxAnswerer answerer;
-    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(SpeedButton2(form), Qt::LeftButton);
     QTRY_COMPARE(answerer.Texts().size(), 1);
     QCOMPARE(answerer.Texts()[0],
              U("Результат в папке : ") + QString::fromStdString(folder.AppDir()) + "EXPORT/");
@@ -459,14 +477,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(std::count(report.begin(), report.end(), '\n'), 55 + 6);
     QVERIFY(report.find(Cp("РАСЧЕТ СКОРОСТИ ПОТОКА ФЛЮИДА В СКВАЖИНЕ")) != std::string::npos);
     QCOMPARE(static_cast<int>(form.ReportLines().size()), 61);
-    QCOMPARE(form.ListBuf->count(), 61);
+    QCOMPARE(ListBuf(form)->count(), 61);
     // The picture on screen carries the stamp, and the file holds that picture.
     const QImage saved(QString::fromStdString(folder.File("EXPORT/Result.bmp").string()), "BMP");
     QCOMPARE(saved.size(), QSize(500, 300));
     QVERIFY(saved.convertToFormat(QImage::Format_RGB32) ==
             form.Picture().Image().convertToFormat(QImage::Format_RGB32));
     QVERIFY(form.Picture().Image() != before);
-    QCOMPARE(form.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(Image1(form)->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
              form.Picture().Image().convertToFormat(QImage::Format_RGB32));
   }
 
@@ -476,9 +494,9 @@ class MainWindowTest : public QObject {
     TForm1 form(folder.AppDir());
     StartUp(form);
     BoxAnswerer answerer;
-    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(SpeedButton2(form), Qt::LeftButton);
     QTRY_COMPARE(answerer.Texts().size(), 1);
-    QCOMPARE(answerer.Texts()[0], "Cannot save an empty picture (1566 x 0 pixels) as " +
+    QCOMPARE(answerer.Texts()[0], U("Нельзя сохранить пустой рисунок (1566 x 0 пикселей) в файл ") +
                                       QString::fromStdString(folder.AppDir()) +
                                       "EXPORT/Result.bmp");
     QVERIFY(!std::filesystem::exists(folder.File("EXPORT")));
@@ -492,15 +510,15 @@ class MainWindowTest : public QObject {
     std::filesystem::remove(folder.File("zNT.DBF"));
     {
       BoxAnswerer answerer;
-      QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+      QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);
       QTRY_COMPARE(answerer.Texts().size(), 1);
       QVERIFY(answerer.Texts()[0].contains("zNT.DBF"));
     }
     // The window goes on; with the table back the command works.
     WriteFileBytes(folder.File("zNT.DBF"), table);
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);
     QVERIFY(std::filesystem::exists(folder.File("!Res.txt")));
-    QVERIFY(form.Timer1->isActive());
+    QVERIFY(Timer1(form)->isActive());
   }
 
   void ErrorInCreationLeavesTheWindowStanding() {
@@ -513,13 +531,13 @@ class MainWindowTest : public QObject {
     QVERIFY(answerer.Texts()[0].contains("zNT.DBF"));
     // The alias was registered before the table failed; the later steps did not run.
     QVERIFY(std::filesystem::exists(folder.EngineConfigFile()));
-    QVERIFY(!form.Table1->IsOpen());
-    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!Table1(form)->IsOpen());
+    QVERIFY(!Timer1(form)->isActive());
     QTest::qWait(250);
-    QCOMPARE(form.LabelTime->text(), U("..."));
+    QCOMPARE(LabelTime(form)->text(), U("..."));
     QVERIFY(!form.isMaximized());
-    QCOMPARE(form.DBGrid1->model()->rowCount(), 0);
-    QVERIFY(!form.DBNavigator1->Button(NavigatorGlyph::kInsert)->isEnabled());
+    QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
+    QVERIFY(!DBNavigator1(form)->Button(NavigatorGlyph::kInsert)->isEnabled());
   }
 
   void ErrorInTheFirstTickStopsTheClock() {
@@ -530,15 +548,15 @@ class MainWindowTest : public QObject {
     TForm1 form(folder.AppDir());
     StartUp(form);
     QTRY_COMPARE(answerer.Texts().size(), 1);
-    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!Timer1(form)->isActive());
     QVERIFY(!form.GraphEnabled);
     QCOMPARE(form.GraphDrawCount(), 0);
-    const QString clock = form.LabelTime->text();
+    const QString clock = LabelTime(form)->text();
     QVERIFY(clock != U("..."));
     QTest::qWait(1200);
-    QCOMPARE(form.LabelTime->text(), clock);
+    QCOMPARE(LabelTime(form)->text(), clock);
     // A double click still draws the graph.
-    QTest::mouseDClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(Image1(form), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(form.GraphEnabled);
     QVERIFY(form.GraphDrawCount() >= 1);
   }

@@ -5,34 +5,56 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/message_box.h"
+#include "core/table_error.h"
 #include "message_box_watcher.h"
 
 namespace {
 
 using znt::testing::MessageBoxWatcher;
 
+// What a failing handler throws.
+enum class Failure { kStandard, kTable, kFile, kMemory, kOther };
+
 // An object whose handler of a posted event fails, the way a command can.
 class FailingHandler : public QObject {
  public:
-  explicit FailingHandler(bool standard) : standard_(standard) {}
+  explicit FailingHandler(Failure failure) : failure_(failure) {}
   int handled() const { return handled_; }
 
  protected:
   void customEvent(QEvent* /*event*/) override {
     ++handled_;
-    if (standard_) throw std::runtime_error("Деление на ноль");
-    throw 42;
+    switch (failure_) {
+      case Failure::kStandard:
+        throw std::runtime_error("Деление на ноль");
+      case Failure::kTable:
+        throw znt::TableError("Table /w/zNT.DBF does not exist",
+                              "Таблица /w/zNT.DBF не существует");
+      case Failure::kFile:
+        throw std::filesystem::filesystem_error("cannot open",
+                                                std::filesystem::u8path("/w/Скв 1/!Res.txt"),
+                                                std::make_error_code(std::errc::permission_denied));
+      case Failure::kMemory:
+        throw std::bad_alloc();
+      case Failure::kOther:
+        throw 42;
+    }
   }
 
  private:
-  bool standard_;
+  Failure failure_;
   int handled_ = 0;
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 class ZntApplicationTest : public QObject {
   Q_OBJECT
@@ -73,17 +95,24 @@ void ZntApplicationTest::messageBoxesShowPlainTextUnderTheCurrentTitle() {
 }
 
 void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn_data() {
-  QTest::addColumn<bool>("standard");
+  QTest::addColumn<Failure>("failure");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("std::exception") << true << QString::fromUtf8("Деление на ноль");
-  QTest::newRow("anything else") << false << QString::fromUtf8("Неизвестная ошибка");
+  QTest::newRow("std::exception") << Failure::kStandard << QString::fromUtf8("Деление на ноль");
+  // The operator reads Russian: the table engine's own text, and words for the system's.
+  QTest::newRow("table error") << Failure::kTable
+                               << QString::fromUtf8("Таблица /w/zNT.DBF не существует");
+  QTest::newRow("file error") << Failure::kFile
+                              << QString::fromUtf8("Ошибка файла /w/Скв 1/!Res.txt: нет доступа");
+  QTest::newRow("out of memory") << Failure::kMemory
+                                 << QString::fromUtf8("Недостаточно памяти для этой операции.");
+  QTest::newRow("anything else") << Failure::kOther << QString::fromUtf8("Неизвестная ошибка");
 }
 
 void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn() {
-  QFETCH(bool, standard);
+  QFETCH(Failure, failure);
   QFETCH(QString, shown);
   QGuiApplication::setApplicationDisplayName(QStringLiteral("zNT.exe"));
-  FailingHandler handler(standard);
+  FailingHandler handler(failure);
   int later = 0;
   MessageBoxWatcher closer;
   // Two failing events and then an ordinary one, all through the message loop.
