@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "app/message_box.h"
-#include "core/table_error.h"
+#include "core/operator_error.h"
+#include "las/las_error.h"
 
 namespace znt {
 namespace {
@@ -37,8 +38,10 @@ QString SystemReason(const std::error_code& code) {
 QString OperatorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const TableError& table_error) {
-    return U(table_error.Russian());
+  } catch (const OperatorError& operator_error) {
+    return U(operator_error.Russian());
+  } catch (const LasError& las_error) {
+    return U(las_error.Russian());
   } catch (const std::filesystem::filesystem_error& file_error) {
     QString text = U("Ошибка файла");
     if (!file_error.path1().empty()) text += U(" ") + U(file_error.path1().u8string());

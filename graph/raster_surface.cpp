@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/atomic_file.h"
-#include "core/table_error.h"
+#include "core/operator_error.h"
 #include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
@@ -35,13 +35,13 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   }
   if (width == image_.width() && height == image_.height()) return;
   if (std::int64_t{width} * height > kMaxPictureBytes / 4) {
-    throw TableError(
+    throw OperatorError(
         "Cannot create a picture of " + SizeText(width, height) + " pixels: it is too large",
         "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: он слишком велик");
   }
   QImage resized(width, height, QImage::Format_RGB32);
   if (resized.isNull()) {
-    throw TableError(
+    throw OperatorError(
         "Cannot create a picture of " + SizeText(width, height) + " pixels: not enough memory",
         "Нельзя создать рисунок " + SizeText(width, height) + " пикселей: не хватает памяти");
   }
@@ -153,7 +153,7 @@ void RasterSurface::SaveToFile(const std::filesystem::path& path) const { SaveIm
 void RasterSurface::CheckCanSave(const std::filesystem::path& path) const {
   if (image_.isNull()) {
     const std::string size = SizeText(requested_width_, requested_height_);
-    throw TableError("Cannot save an empty picture (" + size + " pixels) as " + path.u8string(),
+    throw OperatorError("Cannot save an empty picture (" + size + " pixels) as " + path.u8string(),
                      "Нельзя сохранить пустой рисунок (" + size + " пикселей) в файл " +
                          path.u8string());
   }

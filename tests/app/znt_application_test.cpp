@@ -12,6 +12,7 @@
 
 #include "app/message_box.h"
 #include "core/table_error.h"
+#include "las/las_error.h"
 #include "message_box_watcher.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using znt::testing::MessageBoxWatcher;
 
 // What a failing handler throws.
-enum class Failure { kStandard, kTable, kFile, kMemory, kOther };
+enum class Failure { kStandard, kTable, kPicture, kLas, kFile, kMemory, kOther };
 
 // An object whose handler of a posted event fails, the way a command can.
 class FailingHandler : public QObject {
@@ -36,6 +37,11 @@ class FailingHandler : public QObject {
       case Failure::kTable:
         throw znt::TableError("Table /w/zNT.DBF does not exist",
                               "Таблица /w/zNT.DBF не существует");
+      case Failure::kPicture:
+        throw znt::OperatorError("Cannot create a picture of 1 x 1 pixels",
+                                 "Нельзя создать рисунок 1 x 1 пикселей");
+      case Failure::kLas:
+        throw znt::LasError("/w/a.las", 7, "expected 3 values", "ожидалось 3 значения");
       case Failure::kFile:
         throw std::filesystem::filesystem_error("cannot open",
                                                 std::filesystem::u8path("/w/Скв 1/!Res.txt"),
@@ -101,6 +107,10 @@ void ZntApplicationTest::errorLeavingAHandlerIsShownAndTheProgramGoesOn_data() {
   // The operator reads Russian: the table engine's own text, and words for the system's.
   QTest::newRow("table error") << Failure::kTable
                                << QString::fromUtf8("Таблица /w/zNT.DBF не существует");
+  QTest::newRow("picture error") << Failure::kPicture
+                                 << QString::fromUtf8("Нельзя создать рисунок 1 x 1 пикселей");
+  QTest::newRow("well-log file error")
+      << Failure::kLas << QString::fromUtf8("/w/a.las, строка 7: ожидалось 3 значения");
   QTest::newRow("file error") << Failure::kFile
                               << QString::fromUtf8("Ошибка файла /w/Скв 1/!Res.txt: нет доступа");
   QTest::newRow("out of memory") << Failure::kMemory
