@@ -1,0 +1,7 @@
+# znt_version: an interface target whose generated header gives the programs the version of
+# project() and the licence.
+set(ZNT_LICENSE "" CACHE STRING "SPDX identifier of the licence (none chosen yet)")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/znt_version.h.in
+               ${CMAKE_BINARY_DIR}/generated/znt_version.h @ONLY)
+add_library(znt_version INTERFACE)
+target_include_directories(znt_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
