@@ -2,11 +2,12 @@
 # with -DZNT_SYSTEM_INSTALL=ON and the prefix /usr, a system install (see
 # ZntInstallDirs.cmake). The folders come from ZntInstallDirs.cmake: a new program, module
 # or file is one more install() line with one of them.
-set(ZNT_APP_ID org.example.zNT)  # the desktop entry's and the AppStream component's name
+set(ZNT_APP_ID org.example.znt)  # the desktop entry's and the AppStream component's name
 
-# The programs find modules installed beside them or in ZNT_INSTALL_MODULEDIR.
-set_target_properties(zNT zntcli PROPERTIES
-  INSTALL_RPATH "$ORIGIN;$ORIGIN/${ZNT_MODULES_FROM_PROGRAM}")
+# A shared module of the programs: install(TARGETS m LIBRARY DESTINATION
+# ${ZNT_INSTALL_MODULEDIR}), and, when the programs link it, set their INSTALL_RPATH to
+# "$ORIGIN/${ZNT_MODULES_FROM_PROGRAM}" (a dlopen'ed one is found the same way from
+# QCoreApplication::applicationDirPath()).
 install(TARGETS zNT zntcli RUNTIME DESTINATION ${ZNT_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/zNT.DBF DESTINATION ${ZNT_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${ZNT_INSTALL_DOCDIR})

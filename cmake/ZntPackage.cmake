@@ -6,7 +6,8 @@ if(NOT ZNT_SYSTEM_INSTALL)
 endif()
 
 set(generated ${CMAKE_BINARY_DIR}/generated)
-# The package's own documents: the copyright file and a compressed changelog.
+# The package's own documents: the copyright file and a compressed changelog (named as a
+# native package's).
 if(ZNT_LICENSE)
   set(ZNT_COPYRIGHT_LICENSE ${ZNT_LICENSE})
 else()
@@ -15,11 +16,11 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/copyright.in ${generated}/copyright @ONLY)
 string(TIMESTAMP ZNT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/changelog.in ${generated}/changelog @ONLY)
-add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
-  COMMAND sh -c "gzip -9n -c '${generated}/changelog' > '${generated}/changelog.Debian.gz'"
+add_custom_command(OUTPUT ${generated}/changelog.gz
+  COMMAND sh -c "gzip -9n -c '${generated}/changelog' > '${generated}/changelog.gz'"
   DEPENDS ${generated}/changelog VERBATIM)
-add_custom_target(znt_package_documents ALL DEPENDS ${generated}/changelog.Debian.gz)
-install(FILES ${generated}/copyright ${generated}/changelog.Debian.gz
+add_custom_target(znt_package_documents ALL DEPENDS ${generated}/changelog.gz)
+install(FILES ${generated}/copyright ${generated}/changelog.gz
         DESTINATION ${ZNT_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -27,13 +28,13 @@ set(CPACK_PACKAGE_NAME znt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "zNT developers <znt@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "processing of spinner flowmeter readings")
+# CPack puts the summary first: the description is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "processing of spinner flowmeter readings
- zNT keeps the points of a spinner flowmeter, run through a well at several
- tool speeds, in one dBASE table; it fits a straight line through them by least
- squares, rejects the outliers, fits again and reports the velocity of the fluid
- flow, with a graph and an exported report. zntcli runs the same commands
- without a window.")
+    "zNT keeps the points of a spinner flowmeter, run through a well at several
+tool speeds, in one dBASE table; it fits a straight line through them by least
+squares, rejects the outliers, fits again and reports the velocity of the fluid
+flow, with a graph and an exported report. zntcli runs the same commands
+without a window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
