@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/application_title.h"
+#include "app/message_box.h"
 #include "message_box_watcher.h"
 #include "real_program.h"
 
@@ -191,6 +192,13 @@ void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
   rlimit no_more = saved;
   no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
 
+  // A box is made once while descriptors are left: its first one loads the fonts, and in
+  // the sanitizer build the first check of its type reads memory through a pipe. Neither
+  // can happen with no descriptor left, which is what this test is about.
+  {
+    MessageBoxWatcher first_box;
+    znt::ShowMessage(QStringLiteral("first box"));
+  }
   MessageBoxWatcher closer;
   closer.OnBox([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
   QCOMPARE(::setrlimit(RLIMIT_NOFILE, &no_more), 0);
