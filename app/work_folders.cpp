@@ -17,7 +17,8 @@
 namespace znt {
 namespace {
 
-constexpr char kTableName[] = "zNT.DBF";
+// The table file in `folder` (ending with a separator).
+std::string TableIn(const std::string& folder) { return folder + "zNT.DBF"; }
 
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::u8path(utf8); }
 
@@ -45,7 +46,7 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
     throw TableError("Cannot create the data folder " + user_dir + ": " + error.message(),
                      "Не удалось создать папку данных " + user_dir + ": " + error.message());
   }
-  const std::string table = user_dir + kTableName;
+  const std::string table = TableIn(user_dir);
   if (IsFile(table) || !IsFile(delivered_table)) return;
   try {
     // Through a temporary file: an interrupted first start leaves no half table behind.
@@ -70,9 +71,9 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
 InstalledLayout ProgramInstalledLayout(const std::string& app_dir) {
   InstalledLayout layout;
   const std::string installed =
-      WithTrailingSeparator(app_dir + ZNT_DELIVERED_DATA_FROM_PROGRAM) + kTableName;
+      TableIn(WithTrailingSeparator(app_dir + ZNT_DELIVERED_DATA_FROM_PROGRAM));
   // A portable folder that cannot be written (a read-only medium) delivers its own table.
-  layout.delivered_table = IsFile(installed) ? installed : app_dir + kTableName;
+  layout.delivered_table = IsFile(installed) ? installed : TableIn(app_dir);
   const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   layout.user_data_dir = WithTrailingSeparator(
       QDir::toNativeSeparators(data_home + QStringLiteral("/zNT")).toStdString());
@@ -83,8 +84,8 @@ WorkFolders ResolveWorkFolders(const std::string& app_dir, const std::string& gi
                                const InstalledLayout& layout) {
   // An installed program's folder holds no table of its own: even where it can be written
   // (as by the administrator), it is not where the user's data belongs.
-  const bool installed = !IsFile(app_dir + kTableName) && IsFile(layout.delivered_table) &&
-                         layout.delivered_table != app_dir + kTableName;
+  const bool installed = !IsFile(TableIn(app_dir)) && IsFile(layout.delivered_table) &&
+                         layout.delivered_table != TableIn(app_dir);
   const bool portable = !installed && QFileInfo(QString::fromStdString(app_dir)).isWritable();
 
   WorkFolders folders;

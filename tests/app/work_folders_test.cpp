@@ -27,7 +27,7 @@ namespace {
 
 const QString kCaption = U("Обработка данных механической расходометрии (дебитометрии)");
 // A well's folder as engineers name them.
-const char kWellFolder[] = "Скважина 12 — куст 3";
+const char* const kWellFolder = "Скважина 12 — куст 3";
 
 std::string Utf8(const fs::path& path) { return path.u8string(); }
 std::string Slashed(const fs::path& path) { return Utf8(path) + "/"; }
