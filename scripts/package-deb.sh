@@ -57,7 +57,7 @@ if [ -n "${XVFB_DISPLAY:-}" ]; then
   server_pid=$!
   sleep 1
 else
-  exec 3< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null)
+  exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null)
   server_pid=$!
   read -r number <&3
   display=":$number"
