@@ -110,6 +110,10 @@ class WorkFoldersTest : public QObject {
     QCOMPARE(folders.caption_folder, Utf8(well));
     QCOMPARE(folders.settings_dir, installed ? prefix.Layout().user_data_dir : app_dir);
     QVERIFY(!fs::exists(prefix.user.Path() / "zNT"));
+    // Typed with a trailing separator, the same folder.
+    const WorkFolders slashed = ResolveWorkFolders(app_dir, Slashed(well), prefix.Layout());
+    QCOMPARE(slashed.data_dir, folders.data_dir);
+    QCOMPARE(slashed.caption_folder, folders.caption_folder);
   }
 
   void ProgramLayoutFindsTheDeliveredTableAndTheUserFolder() {
