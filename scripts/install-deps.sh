@@ -14,7 +14,7 @@ packages=(
 if [ "${1:-}" = "--package" ]; then
   # scripts/package-deb.sh: the build, the packaging tools and the checks of the package.
   packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
-    dpkg-dev file lintian appstream desktop-file-utils xvfb xauth xdotool)
+    dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth xdotool)
 fi
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
