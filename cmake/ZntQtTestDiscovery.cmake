@@ -14,6 +14,9 @@ execute_process(
   RESULT_VARIABLE status
   ERROR_QUIET
   TIMEOUT 60)
+# The functions of one program run one at a time, as they did in one process: cases that
+# start real programs on displays of their own do not compete with each other for the
+# machine (programs of different tests still run side by side).
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
 if(NOT status EQUAL 0 OR NOT functions)
   add_test(${ZNT_QT_TEST_NAME} ${ZNT_QT_TEST_PROGRAM})
@@ -28,5 +31,5 @@ foreach(function IN LISTS functions)
   add_test(${name} ${ZNT_QT_TEST_PROGRAM} ${function})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${ZNT_QT_TEST_ENVIRONMENT}" TIMEOUT ${ZNT_QT_TEST_TIMEOUT}
-    SKIP_REGULAR_EXPRESSION "${skip_expression}")
+    SKIP_REGULAR_EXPRESSION "${skip_expression}" RESOURCE_LOCK ${ZNT_QT_TEST_NAME})
 endforeach()
