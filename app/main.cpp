@@ -1,18 +1,42 @@
-// The entry routine of zNT: the single-instance guard, the application title, the main
-// window and the message loop.
+// The entry routine of zNT: the command line, the single-instance guard, the application
+// title, the main window and the message loop.
 
 #include <QByteArray>
 #include <QFile>
+#include <cstdio>
 #include <exception>
 
+#include "app/about_box.h"
 #include "app/application_title.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/single_instance.h"
 #include "app/znt_application.h"
 
 int main(int argc, char** argv) {
+  // The version and the usage need no display.
+  switch (znt::EarlyAction(argc, argv)) {
+    case znt::CommandLine::Action::kShowVersion:
+      std::fputs(qPrintable(znt::VersionLine() + '\n'), stdout);
+      return 0;
+    case znt::CommandLine::Action::kShowHelp:
+      std::fputs(qPrintable(znt::UsageText()), stdout);
+      return 0;
+    default:
+      break;
+  }
   znt::ZntApplication app(argc, argv);
+  const znt::CommandLine command_line = znt::ParseCommandLine(QCoreApplication::arguments());
+  switch (command_line.action) {
+    case znt::CommandLine::Action::kWrong:
+      std::fputs(
+          qPrintable(QStringLiteral("zNT: ") + command_line.error + "\n\n" + znt::UsageText()),
+          stderr);
+      return 2;
+    default:
+      break;
+  }
   // Until the program names itself, its messages bear the title derived from its file name.
   // The application name serves as the title: a display name would be appended to every
   // window's caption by Qt.
@@ -22,7 +46,8 @@ int main(int argc, char** argv) {
 
   const QString title(znt::kApplicationTitle);
   QCoreApplication::setApplicationName(title);
-  znt::TForm1 form;
+  znt::TForm1 form(std::string(), command_line.folder.toStdString());
+  znt::InstallAboutShortcut(form);
   form.show();
   app.exec();
   return 0;

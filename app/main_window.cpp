@@ -58,8 +58,12 @@ FormCursors::~FormCursors() = default;
 TForm1::TForm1(QWidget* parent) : TForm1(std::string(), parent) {}
 
 TForm1::TForm1(std::string app_dir, QWidget* parent)
+    : TForm1(std::move(app_dir), std::string(), parent) {}
+
+TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
     : QWidget(parent),
       app_dir_given_(std::move(app_dir)),
+      data_folder_given_(std::move(data_folder)),
       decimal_separator_(SystemDecimalSeparator()) {
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
   CreateComponents();
@@ -84,7 +88,10 @@ void TForm1::FormCreate() {
   View.ShiftY = 0;
   View.MarginX = 25;
   View.MarginY = 25;
-  EnsureDatabaseAlias(true, "zNT", AppDir, "PARADOX", EngineConfig::DefaultPath());
+  // The alias names the folder of the table: the program's own unless another was given.
+  Folders = ResolveWorkFolders(AppDir, data_folder_given_, ProgramInstalledLayout(AppDir));
+  setWindowTitle(QString::fromStdString(CaptionWithFolder(windowTitle().toStdString(), Folders)));
+  EnsureDatabaseAlias(true, "zNT", Folders.data_dir, "PARADOX", EngineConfig::DefaultPath());
   Table1->Open();
   DataSource1->NotifyDataChanged();
   Timer1->start();
@@ -121,11 +128,12 @@ void TForm1::Timer1Timer() {
     FirstTick = false;
     Timer1->setInterval(1000);
     Maximise();
-    const std::filesystem::path ini_file = std::filesystem::u8path(AppDir + "zNT.ini");
+    const std::filesystem::path ini_file =
+        std::filesystem::u8path(Folders.settings_dir + "zNT.ini");
     SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", Panel2->width() - 24));
     SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", Panel2->height() - 24));
     ListRes->clear();
-    const std::filesystem::path log_file = std::filesystem::u8path(AppDir + "!Res.txt");
+    const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
     std::error_code error;
     if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
     GraphEnabled = true;
@@ -162,7 +170,7 @@ void TForm1::SpeedButton1Click() {
   PostPendingEdit();
   MemoLogSink log(*ListRes);
   RunFlowCalculation(*Table2, log, SystemDateTimeText(),
-                     std::filesystem::u8path(AppDir + "!Res.txt"), [this] {
+                     std::filesystem::u8path(Folders.data_dir + "!Res.txt"), [this] {
                        Table1->Refresh();
                        DataSource1->NotifyDataChanged();
                      });
@@ -172,8 +180,8 @@ void TForm1::SpeedButton1Click() {
 void TForm1::SpeedButton2Click() {
   std::string message;
   try {
-    message = ExportResults(AppDir, *Table2, picture_, SystemDateTimeText(), DecimalSeparator(),
-                            list_buf_lines_);
+    message = ExportResults(Folders.data_dir, *Table2, picture_, SystemDateTimeText(),
+                            DecimalSeparator(), list_buf_lines_);
   } catch (...) {
     // The stamp may be on the picture already: the screen shows what the bitmap holds.
     ShowPicture();

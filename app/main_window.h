@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/work_folders.h"
 #include "graph/graph_view.h"
 #include "graph/raster_surface.h"
 
@@ -59,8 +60,10 @@ class TForm1 : public QWidget, private virtual FormCursors {
  public:
   // The window of the running program, whose folder is AppDir.
   explicit TForm1(QWidget* parent = nullptr);
-  // The window with `app_dir` (ending with a separator) as the program folder.
+  // The window with `app_dir` (ending with a separator; empty: the running program's) as
+  // the program folder, working on the table in `data_folder` when one is given.
   explicit TForm1(std::string app_dir, QWidget* parent = nullptr);
+  TForm1(std::string app_dir, std::string data_folder, QWidget* parent = nullptr);
 
   // Handlers, named after their control and event.
   void FormCreate();
@@ -88,6 +91,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
 
   // The window's fields.
   std::string AppDir;         // the program folder with its trailing separator
+  WorkFolders Folders;        // where the settings, the table, the log and the export are
   bool GraphEnabled = false;  // DrawGraph draws only while true
   bool FirstTick = true;      // the next tick still has the start-up work to do
   GraphView View;             // ScaleX, ScaleY, ShiftX, ShiftY, MarginX, MarginY
@@ -121,6 +125,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   char DecimalSeparator() const { return decimal_separator_; }
 
   std::string app_dir_given_;  // the program folder FormCreate takes, when given
+  std::string data_folder_given_;  // the folder of the table, when given
   char decimal_separator_;
   RasterSurface picture_;
   int graph_draw_count_ = 0;

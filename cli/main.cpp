@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "znt_version.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void PrintUsage(std::ostream& out) {
   out << "Usage: zntcli COMMAND [ARGUMENTS]\n\nCommands:\n";
   for (const CliCommand& command : CliCommands()) line(command.usage, command.summary);
   line("help [COMMAND]", "show this list, or the usage of one command");
+  line("--version", "print the version");
 }
 
 void PrintCommandUsage(const CliCommand& command) {
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
   const std::string& name = arguments.front();
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (IsHelp(name)) return RunHelp(rest);
+  if (name == "--version" && rest.empty()) {
+    std::cout << "zntcli " ZNT_VERSION "\n";
+    return 0;
+  }
   const CliCommand* command = FindCommand(name);
   if (command == nullptr) {
     std::cerr << "zntcli: no such command: " << name << "\n\n";

@@ -12,6 +12,11 @@ packages=(
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
 )
+if [ "${1:-}" = "--package" ]; then
+  # scripts/package-deb.sh: the build, the packaging tools and the checks of the package.
+  packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
+    dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth xdotool)
+fi
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
     nlohmann-json3-dev)

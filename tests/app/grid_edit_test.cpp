@@ -603,6 +603,44 @@ class GridEditTest : public QObject {
     QCOMPARE(resets.size(), 0);
     QVERIFY(!w.Cell(0, 3).isEmpty());  // Y1, written by the calculation
   }
+
+  // A new record in the middle, left by a move before anything was typed into it, is
+  // dropped, not stored; the table keeps its six records.
+  void UntouchedNewRecordIsDroppedWhenLeft_data() {
+    QTest::addColumn<int>("move");
+    QTest::newRow("navigator first") << 0;
+    QTest::newRow("navigator next") << 1;
+    QTest::newRow("navigator last") << 2;
+    QTest::newRow("arrow up") << 3;
+    QTest::newRow("click on another row") << 4;
+  }
+  void UntouchedNewRecordIsDroppedWhenLeft() {
+    QFETCH(int, move);
+    Window w;
+    w.ClickCell(2, kX);
+    QTest::mouseClick(w.Button(NavigatorGlyph::kInsert), Qt::LeftButton);
+    QCOMPARE(w.table1().State(), CursorState::kInsert);
+    switch (move) {
+      case 0:
+        QTest::mouseClick(w.Button(NavigatorGlyph::kFirst), Qt::LeftButton);
+        break;
+      case 1:
+        QTest::mouseClick(w.Button(NavigatorGlyph::kNext), Qt::LeftButton);
+        break;
+      case 2:
+        QTest::mouseClick(w.Button(NavigatorGlyph::kLast), Qt::LeftButton);
+        break;
+      case 3:
+        PressKey(Qt::Key_Up);
+        break;
+      default:
+        w.ClickCell(4, kX);
+        break;
+    }
+    QVERIFY(!w.table1().IsEditing());
+    QCOMPARE(StoredRecords(w.folder).size(), std::size_t{6});
+    QCOMPARE(w.grid().model()->rowCount(), 6);
+  }
 };
 
 ZNT_WINDOW_TEST_MAIN(GridEditTest)

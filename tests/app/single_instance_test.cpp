@@ -4,7 +4,9 @@
 // this very program (a copy of it under another name) races twenty processes for one marker
 // and reports the name the system gives a program file. The end-to-end tests start the real
 // zNT under a private X server (Xvfb), look at its windows and close its message box with a
-// key press (xdotool); they are skipped when those two tools are not installed.
+// key press (xdotool); they are skipped when those two tools are not installed. They run a
+// copy of zNT under a name of its own, so that a zNT the user runs meanwhile holds another
+// marker and cannot disturb them.
 
 #include "app/single_instance.h"
 
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "app/application_title.h"
+#include "app/message_box.h"
 #include "message_box_watcher.h"
 #include "real_program.h"
 
@@ -88,6 +91,8 @@ class SingleInstanceTest : public QObject {
 
   QTemporaryDir dir_;
   QString probe_;  // this test program copied under a name of its own
+  QString own_name_;     // the program file name of this run's copy of zNT
+  QString own_program_;  // that copy, with the delivered table beside it
   int copies_made_ = 0;
   XSession x_;
   QString x_unavailable_;
@@ -100,6 +105,13 @@ void SingleInstanceTest::initTestCase() {
       InstallCopy(dir_.filePath(QStringLiteral("probe")), QCoreApplication::applicationFilePath(),
                   QStringLiteral("guard-probe-") + QString::number(::getpid()));
   QVERIFY(!probe_.isEmpty());
+  // Cut at its first full stop, the name still gives the default title "Znt".
+  own_name_ = QStringLiteral("zNT.e2e-") + QString::number(::getpid());
+  if (QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT"))) {
+    own_program_ = InstallCopy(dir_.filePath(QStringLiteral("own")),
+                               QStringLiteral(ZNT_BIN_DIR "/zNT"), own_name_);
+    QVERIFY(!own_program_.isEmpty());
+  }
 }
 
 void SingleInstanceTest::defaultTitle_data() {
@@ -180,6 +192,13 @@ void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
   rlimit no_more = saved;
   no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
 
+  // A box is made once while descriptors are left: its first one loads the fonts, and in
+  // the sanitizer build the first check of its type reads memory through a pipe. Neither
+  // can happen with no descriptor left, which is what this test is about.
+  {
+    MessageBoxWatcher first_box;
+    znt::ShowMessage(QStringLiteral("first box"));
+  }
   MessageBoxWatcher closer;
   closer.OnBox([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
   QCOMPARE(::setrlimit(RLIMIT_NOFILE, &no_more), 0);
@@ -257,8 +276,9 @@ QString SingleInstanceTest::RealProgramUnavailable() {
     x_unavailable_ = x_.Start();
   }
   if (!x_unavailable_.isEmpty()) return x_unavailable_;
-  if (InstanceMarker("zNT").state() != InstanceMarker::State::kCreated) {
-    return QStringLiteral("a copy of zNT runs for this user: its marker must be free");
+  if (InstanceMarker(own_name_.toStdString()).state() != InstanceMarker::State::kCreated) {
+    return QStringLiteral("a copy named %1 runs for this user: its marker must be free")
+        .arg(own_name_);
   }
   return {};
 }
@@ -275,18 +295,16 @@ bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
   do {                                                                                      \
     const QString unavailable = RealProgramUnavailable();                                   \
     if (!unavailable.isEmpty()) QSKIP(qPrintable(unavailable));                             \
-    QVERIFY2(QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT")), "zNT is not built");        \
+    QVERIFY2(!own_program_.isEmpty(), "zNT is not built");                                  \
     QVERIFY2(QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT.DBF")), "no table beside zNT"); \
   } while (false)
 
 void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow_data() {
-  const QString bin = QStringLiteral(ZNT_BIN_DIR "/zNT");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("second");
   QTest::addColumn<QString>("caption");
-  QTest::newRow("the same program file") << bin << bin << "Znt";
-  QTest::newRow("the same name in another folder") << bin << "other/zNT"
-                                                   << "Znt";
+  QTest::newRow("the same program file") << own_program_ << own_program_ << "Znt";
+  QTest::newRow("the same name in another folder") << own_program_ << "other/" + own_name_ << "Znt";
   QTest::newRow("a file named ABC.EXE") << "abc/ABC.EXE"
                                         << "abc/ABC.EXE"
                                         << "Abc";
@@ -331,11 +349,12 @@ void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow() {
 
 void SingleInstanceTest::copyUnderAnotherNameStarts() {
   REQUIRE_REAL_PROGRAM();
+  const QString renamed_name = QStringLiteral("zNT2.e2e-") + QString::number(::getpid());
   const QString renamed = InstallCopy(dir_.filePath(QStringLiteral("renamed")),
-                                      QStringLiteral(ZNT_BIN_DIR "/zNT"), QStringLiteral("zNT2"));
+                                      QStringLiteral(ZNT_BIN_DIR "/zNT"), renamed_name);
   QVERIFY(!renamed.isEmpty());
   Child original;
-  QVERIFY(StartOnDisplay(original, QStringLiteral(ZNT_BIN_DIR "/zNT")));
+  QVERIFY(StartOnDisplay(original, own_program_));
   QVERIFY2(!x_.WaitForWindow(*original.process).isEmpty(),
            NoWindowReason("the original", *original.process).constData());
 
@@ -344,22 +363,21 @@ void SingleInstanceTest::copyUnderAnotherNameStarts() {
   const QString window = x_.WaitForWindow(*copy.process);
   QVERIFY2(!window.isEmpty(), NoWindowReason("the renamed copy", *copy.process).constData());
   QCOMPARE(x_.WindowName(window), kMainCaption);
-  QCOMPARE(InstanceMarker("zNT2").state(), InstanceMarker::State::kHeldByOther);
+  QCOMPARE(InstanceMarker(renamed_name.toStdString()).state(), InstanceMarker::State::kHeldByOther);
 }
 
 void SingleInstanceTest::newStartSucceedsAfterTheFirstCopyWasKilled() {
   REQUIRE_REAL_PROGRAM();
-  const QString bin = QStringLiteral(ZNT_BIN_DIR "/zNT");
   Child first;
-  QVERIFY(StartOnDisplay(first, bin));
+  QVERIFY(StartOnDisplay(first, own_program_));
   QVERIFY2(!x_.WaitForWindow(*first.process).isEmpty(),
            NoWindowReason("the first copy", *first.process).constData());
-  QCOMPARE(InstanceMarker("zNT").state(), InstanceMarker::State::kHeldByOther);
+  QCOMPARE(InstanceMarker(own_name_.toStdString()).state(), InstanceMarker::State::kHeldByOther);
   first.process->kill();  // SIGKILL: no clean-up of its own runs
   QVERIFY(first.process->waitForFinished(kWaitMs));
 
   Child next;
-  QVERIFY(StartOnDisplay(next, bin));
+  QVERIFY(StartOnDisplay(next, own_program_));
   const QString window = x_.WaitForWindow(*next.process);
   QVERIFY2(!window.isEmpty(),
            NoWindowReason("the start after the kill", *next.process).constData());

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -57,10 +58,16 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"not a dBASE table",
        [](std::string) { return std::string("NUM;X;Y\n1;10;25\n2;20;44\n3;30;66\n", 33); },
        "not a dBASE"},
+      {"one byte beyond the end-of-file mark", [](std::string b) { return b + '\x1A'; },
+       "does not match its header"},
       {"record count too small for the file",
        [](std::string b) { return b.replace(4, 1, 1, '\x01'); }, "does not match its header"},
       {"record size disagreeing with the fields",
-       [](std::string b) { b[10] = static_cast<char>(b[10] + 1); return b; }, "damaged header"},
+       [](std::string b) {
+         b[10] = static_cast<char>(b[10] + 1);
+         return b;
+       },
+       "damaged header"},
       {"a field missing",
        [](std::string b) { return b.replace(kDescriptorsStart + 14 * 32, 5, "GAMMX"); },
        "lacks the field(s) GAMMA"},
@@ -205,6 +212,80 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
   EXPECT_TRUE(reread->IsDeleted(0));
   EXPECT_EQ(std::get<double>(reread->ReadField(1, Field::Y)), 44.0);
   EXPECT_EQ(ReadFileBytes(file).back(), dbase::kEndOfFile);
+}
+
+}  // namespace
+}  // namespace znt
+
+namespace znt {
+namespace {
+
+// The header's last-update date (years since 1900, month, day) of a table file.
+std::string HeaderDate(const std::filesystem::path& file) {
+  return ReadFileBytes(file).substr(1, 3);
+}
+
+std::string TodayAsHeaderDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
+          static_cast<char>(local.tm_mday)};
+}
+
+TEST(MeasurementTableHeaderDate, EveryChangeStampsTodayAndReadingDoesNot) {
+  struct Case {
+    const char* name;
+    std::function<void(TableCursor&)> change;
+    bool stamps;
+  };
+  const Case cases[] = {
+      {"reading only", [](TableCursor& t) { t.ReadReal(Field::X); }, false},
+      {"an edit posted",
+       [](TableCursor& t) {
+         t.Edit();
+         t.WriteReal(Field::X, 11);
+         t.Post();
+       },
+       true},
+      {"a record appended",
+       [](TableCursor& t) {
+         t.Append();
+         t.WriteReal(Field::NUM, 3);
+         t.Post();
+       },
+       true},
+      {"a record deleted", [](TableCursor& t) { t.Delete(); }, true},
+  };
+  const std::string old_date("\x5F\x01\x02", 3);  // 1995-01-02
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string bytes = ValidTableBytes(dir);
+    bytes.replace(1, 3, old_date);
+    const auto file = dir.Path() / "zNT.DBF";
+    WriteFileBytes(file, bytes);
+    const std::string before = TodayAsHeaderDate();
+    {
+      TableCursor table(TableAtPath(file));
+      table.Open();
+      c.change(table);
+    }
+    const std::string stored = HeaderDate(file);
+    if (c.stamps) {
+      EXPECT_TRUE(stored == before || stored == TodayAsHeaderDate()) << c.name;
+    } else {
+      EXPECT_EQ(stored, old_date) << c.name;
+    }
+  }
+  // A new table bears the day it was made.
+  TempDir dir;
+  const std::string before = TodayAsHeaderDate();
+  const std::string made = HeaderDate(WriteTable(dir.Path(), {testing::Point(1, 10, 25)}));
+  EXPECT_TRUE(made == before || made == TodayAsHeaderDate());
 }
 
 }  // namespace

@@ -232,6 +232,29 @@ TEST_F(TableCursorTest, PostKeepsWhatAnotherCursorStoredInTheOtherFields) {
   EXPECT_EQ(check.ReadText(Field::PRIM, '.').Bytes(), Cp("поправка"));
 }
 
+// What this cursor had read of the fields it did not write is read again after its Post:
+// another cursor may have stored newer values meanwhile.
+TEST_F(TableCursorTest, PostShowsWhatAnotherCursorStoredInFieldsAlreadyRead) {
+  const auto file = Table({Point(1, 10, 1)});
+  TableCursor table1(TableAtPath(file));
+  TableCursor table2(TableAtPath(file));
+  table1.Open();
+  EXPECT_EQ(table1.ReadReal(Field::Y1), 0.0);  // read while still empty
+  EXPECT_EQ(table1.ReadInteger(Field::BRAK), 0);
+  table2.Open();
+  table2.Edit();
+  table2.WriteReal(Field::Y1, 7.5);
+  table2.WriteInteger(Field::BRAK, 1);
+  table2.Post();
+
+  table1.Edit();
+  table1.WriteReal(Field::X, 11);
+  table1.Post();
+  EXPECT_EQ(table1.ReadReal(Field::Y1), 7.5);
+  EXPECT_EQ(table1.ReadInteger(Field::BRAK), 1);
+  EXPECT_EQ(table1.ReadReal(Field::X), 11.0);
+}
+
 TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
   TableCursor cursor(TableAtPath(Table({Point(1, 10, 1)})));
   EXPECT_THROW(cursor.ReadReal(Field::X), TableError);  // closed

@@ -36,21 +36,15 @@ using testing::TickLabels;
 
 TEST(DrawGraph, TickLoopsEndAfterTheirBoundWhateverTheRange) {
   // 1e17: adding the step 2 stops changing t long before the end; 1e9 would ask for 5e8
-  // ticks a side. Each side ends after kMaxTicksPerSide ticks.
+  // ticks a side. Each side ends after 5,000 ticks (written out: a changed bound must fail).
   const struct {
     const char* name;
     std::vector<MeasurementRecord> records;
     std::size_t speed_ticks, value_ticks;  // drawn
   } cases[] = {
-      {"1e17", {Record(1, 1e17, 1e17)}, kMaxTicksPerSide, kMaxTicksPerSide},
-      {"+-1e9",
-       {Record(1, -1e9, -1e9), Record(2, 1e9, 1e9)},
-       2 * kMaxTicksPerSide,
-       2 * kMaxTicksPerSide},
-      {"+-1.7e308",
-       {Record(1, -1.7e308, -1.7e308), Record(2, 1.7e308, 1.7e308)},
-       2 * kMaxTicksPerSide,
-       2 * kMaxTicksPerSide},
+      {"1e17", {Record(1, 1e17, 1e17)}, 5000, 5000},
+      {"+-1e9", {Record(1, -1e9, -1e9), Record(2, 1e9, 1e9)}, 10000, 10000},
+      {"+-1.7e308", {Record(1, -1.7e308, -1.7e308), Record(2, 1.7e308, 1.7e308)}, 10000, 10000},
       {"value range 1000", {Record(1, 5, 1000)}, 2, 500},
   };
   for (const auto& c : cases) {

@@ -27,8 +27,12 @@ TEST(GraphTicks, TickValuesMoveByRepeatedAdditionAndStopWhenTheyCannotMove) {
   EXPECT_TRUE(TicksUp(stuck, 1e300, 2).empty());
   EXPECT_TRUE(TicksDown(-stuck, -1e300, 2).empty());
   EXPECT_EQ(TicksUp(stuck - 4, 1e300, 2), (std::vector<double>{stuck - 2, stuck}));
-  EXPECT_EQ(TicksUp(0, 1e17, 2).size(), kMaxTicksPerSide);
-  EXPECT_EQ(TicksUp(0, 1e17, 2).back(), 2.0 * static_cast<double>(kMaxTicksPerSide));
+  // The bound is 5,000 ticks a side, written out: a changed bound must fail here. It is
+  // exactly enough for a range of 10,000 at the step 2.
+  EXPECT_EQ(TicksUp(0, 1e17, 2).size(), 5000u);
+  EXPECT_EQ(TicksUp(0, 1e17, 2).back(), 10000.0);
+  EXPECT_EQ(TicksUp(0, 10000, 2).size(), 5000u);
+  EXPECT_EQ(TicksDown(0, -10000, 2).back(), -10000.0);
 }
 
 // The ticks of both axes as the drawing steps describe them: every tick's block, then its
@@ -117,7 +121,7 @@ TEST(GraphTicks, LeavingOutCoveredLabelsDrawsTheSamePicture) {
   testing::RecordingSurface recording;
   DrawSpeedTicks(recording, view, -1e9, 1e9, 100);
   DrawValueTicks(recording, view, -1e9, 1e9, 150, 200);
-  EXPECT_EQ(recording.CallsOf("Rectangle").size(), 4u * kMaxTicksPerSide);
+  EXPECT_EQ(recording.CallsOf("Rectangle").size(), 4u * 5000u);
   EXPECT_LT(recording.CallsOf("TextOut").size(), 100u);
 }
 

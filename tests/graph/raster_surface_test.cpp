@@ -222,7 +222,9 @@ TEST(RasterSurfaceEllipse, ASixBySixBoxGivesACircleCoveringExactlyThatBox) {
 }
 
 TEST(RasterSurfaceEllipse, StaysInItsBoxTouchesEveryEdgeAndIsSymmetric) {
-  const std::int32_t boxes[][2] = {{40, 20}, {21, 33}, {7, 7}, {2, 9}, {1, 5}, {3, 2}};
+  // Wide and flat boxes ({20, 2}, {40, 4}) reach their side edges only by the middle rows.
+  const std::int32_t boxes[][2] = {{40, 20}, {21, 33}, {7, 7},  {2, 9},
+                                   {1, 5},   {3, 2},   {20, 2}, {40, 4}};
   for (const auto& box : boxes) {
     const int width = box[0];
     const int height = box[1];
