@@ -5,14 +5,16 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-svg-dev
+  libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbfread
   xvfb xauth xdotool
 )
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev qt6-svg-dev
+            libboost-math-dev nlohmann-json3-dev fonts-dejavu-core)
 fi
 
 missing=()
