@@ -1,0 +1,44 @@
+// zntcli analyze FOLDER [...]: the read-only analysis of FOLDER/zNT.DBF (the line's
+// statistics, VPOT's uncertainty and intervals, the points' diagnostics, the two branches
+// and, with --id, the flow rate) as aligned text or, with --json, as JSON.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_text.h"
+#include "analysis/measured_points.h"
+#include "analysis/table_analysis.h"
+#include "cli/analysis_json.h"
+#include "cli/analysis_options.h"
+#include "cli/cli_command.h"
+#include "graph/locale_texts.h"
+
+namespace znt::cli {
+namespace {
+
+int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
+  const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {});
+  if (line.rest.size() != 1) throw UsageError("expected one FOLDER");
+  MeasuredTable table = ReadMeasuredTable(std::filesystem::u8path(line.rest[0]) / "zNT.DBF");
+  const TableAnalysis analysis = AnalyzeTable(std::move(table), line.options);
+  if (line.json) {
+    out << AnalysisJson(analysis).dump(2) << '\n';
+    return 0;
+  }
+  for (const std::string& text : AnalysisReportLines(analysis, SystemDecimalSeparator())) {
+    out << text << '\n';
+  }
+  return 0;
+}
+
+const CliRegistration kAnalyze(
+    {"analyze",
+     "analyze FOLDER [--id MM] [--vpcf F] [--density KG_M3 --viscosity MPA_S] [--branches] "
+     "[--json]",
+     "analyse FOLDER/zNT.DBF without changing it: line statistics, VPOT with its uncertainty "
+     "and 95 % intervals, point diagnostics, two branches, flow rate (with --id)",
+     RunAnalyze});
+
+}  // namespace
+}  // namespace znt::cli
