@@ -1,0 +1,116 @@
+// The analysis window: opened by its button and F10, showing the analysis of the table
+// after a calculation, following grid changes, keeping its inputs beside the table and
+// copying the whole analysis.
+#include "app/analysis_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/data_source.h"
+#include "app/main_window.h"
+#include "core/table_cursor.h"
+#include "graph/locale_texts.h"
+#include "window_fixture.h"
+
+using namespace znt;
+using namespace znt::testing;
+
+namespace {
+
+QString WithSeparator(QString text) {
+  return text.replace(QLatin1Char(','), QLatin1Char(SystemDecimalSeparator()));
+}
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QuietPlatformNotes(); }
+
+  void ButtonSitsAfterTheExportButton() {
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.SpeedButton3->geometry(), QRect(288, 2, 23, 22));
+    QCOMPARE(form.SpeedButton3->toolTip(), U("Анализ результата"));
+    QCOMPARE(form.SpeedButton3->accessibleName(), U("Анализ результата"));
+    QCOMPARE(form.SpeedButton3->icon().pixmap(16, 16).size(), QSize(16, 16));
+    QCOMPARE(form.SpeedButton3->focusPolicy(), Qt::NoFocus);
+  }
+
+  void ShowsTheAnalysisAfterACalculation() {
+    ProgramFolder folder(WorkedExample());
+    const std::string ini_before = "[GRAPH]\nWidth=500\nHeight=300\n";
+    WriteFileBytes(folder.File("zNT.ini"), ini_before);
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!form.FirstTick);
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::keyClick(&form, Qt::Key_F10);
+
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QVERIFY(analysis);
+    QTRY_VERIFY(analysis->isVisible());
+    QVERIFY(!analysis->isModal());
+    QCOMPARE(analysis->windowTitle(), U("Анализ"));
+    QCOMPARE(analysis->VelocityLabel->text(),
+             WithSeparator(U("Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)")));
+    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
+    // Six included points; the one the calculation rejected is marked as such.
+    QCOMPARE(analysis->PointsTable->rowCount(), 6);
+    QCOMPARE(analysis->PointsTable->item(3, 12)->text(), U("отбракована"));
+    QCOMPARE(analysis->PointsTable->item(0, 12)->text(), QString());
+
+    // The flow rate from the inputs, kept beside the table and never in zNT.ini.
+    analysis->EditID->setText(QStringLiteral("150"));
+    QTRY_VERIFY(analysis->RateLabel->text().contains(U("м³/сут")));
+    QVERIFY(analysis->RateLabel->text().contains(WithSeparator(U("0,904713"))));
+    QTRY_VERIFY(ReadFileBytes(folder.File("zNT-analysis.ini")).find("ID=150") != std::string::npos);
+    QCOMPARE(ReadFileBytes(folder.File("zNT.ini")), ini_before);
+
+    // A grid change: point 1 left out of the fit shows at once.
+    form.DataSource1->MoveToRecordAtRow(0);
+    form.DataSource1->SetField(Field::METKA, std::int32_t{0});
+    form.DataSource1->Post();
+    QTRY_COMPARE(analysis->PointsTable->rowCount(), 5);
+
+    QTest::mouseClick(analysis->ButtonCopy, Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    QCOMPARE(copied, analysis->ReportText());
+    QVERIFY(copied.contains(U("Vпот = ")));
+    QVERIFY(copied.contains(U("Дебит")));
+  }
+
+  void RemembersItsInputs() {
+    ProgramFolder folder(WorkedExample());
+    WriteFileBytes(folder.File("zNT-analysis.ini"), "[Rate]\nID=100\nVPCF=0.5\n");
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    AnalysisWindow* analysis = form.FormAnalysis;
+    QCOMPARE(analysis->EditID->text(), QStringLiteral("100"));
+    QCOMPARE(analysis->EditVPCF->text(), WithSeparator(QStringLiteral("0,5")));
+    // Fewer than three points: said in Russian, no numbers.
+    form.DataSource1->MoveToRecordAtRow(0);
+    for (int row = 0; row < 4; ++row) {
+      form.DataSource1->SetField(Field::METKA, std::int32_t{0});
+      form.DataSource1->Next();
+    }
+    form.DataSource1->PostPending();
+    QTRY_VERIFY(analysis->LineLabel->text().contains(U("хотя бы три точки")));
+    QCOMPARE(analysis->PointsTable->rowCount(), 0);
+  }
+};
+
+ZNT_WINDOW_TEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"
