@@ -87,16 +87,19 @@ TEST(LineAnalysis, RejectedPointGetsPredictionDiagnostics) {
 // independently from the definitions (exact refits, the closed form of Student's t with
 // three degrees of freedom).
 TEST(LineAnalysis, DiagnosticsOfTheSixPoints) {
-  const TableAnalysis analysis = AnalyzeTable(
-      PointsTable({{10, 25}, {20, 44}, {30, 66}, {40, 75}, {50, 105}, {60, 124}}), {});
+  const TableAnalysis analysis =
+      AnalyzeTable(PointsTable({{10, 25}, {20, 44}, {30, 66}, {40, 75}, {50, 105}, {60, 124}}), {});
   const struct {
     double residual, leverage, r, t, cook, p, vpot_without;
     bool flagged;
   } expected[] = {
-      {0.9047619048, 0.5238095238, 0.2924115255, 0.2559865898, 0.04702747513, 1, 1.608040201, false},
-      {0.2761904762, 0.2952380952, 0.07337329481, 0.06358594215, 0.001127654406, 1, 2.178694158, false},
+      {0.9047619048, 0.5238095238, 0.2924115255, 0.2559865898, 0.04702747513, 1, 1.608040201,
+       false},
+      {0.2761904762, 0.2952380952, 0.07337329481, 0.06358594215, 0.001127654406, 1, 2.178694158,
+       false},
       {2.647619048, 0.180952381, 0.6524563371, 0.597745804, 0.04702491956, 1, 1.827830189, false},
-      {-7.980952381, 0.180952381, -1.966756872, -9.380858236, 0.4272937168, 0.0153959739, 2.570093458, true},
+      {-7.980952381, 0.180952381, -1.966756872, -9.380858236, 0.4272937168, 0.0153959739,
+       2.570093458, true},
       {2.39047619, 0.2952380952, 0.6350585171, 0.5799922946, 0.0844748576, 1, 2.543675751, false},
       {1.761904762, 0.5238095238, 0.5694329707, 0.514434972, 0.1783396495, 1, 2.984293194, false},
   };
@@ -117,15 +120,15 @@ TEST(LineAnalysis, DiagnosticsOfTheSixPoints) {
 
 // NIST StRD "Norris" (public domain): x, y, and the certified values.
 TEST(LineAnalysis, NorrisCertifiedValuesToTwelveDigits) {
-  const double data[36][2] = {
-      {0.2, 0.1},     {337.4, 338.8}, {118.2, 118.1}, {884.6, 888.0}, {10.1, 9.2},
-      {226.5, 228.1}, {666.3, 668.5}, {996.3, 998.5}, {448.6, 449.1}, {777.0, 778.9},
-      {558.2, 559.2}, {0.4, 0.3},     {0.6, 0.1},     {775.5, 778.1}, {666.9, 668.8},
-      {338.0, 339.3}, {447.5, 448.9}, {11.6, 10.8},   {556.0, 557.7}, {228.1, 228.3},
-      {995.8, 998.0}, {887.6, 888.8}, {120.2, 119.6}, {0.3, 0.3},     {0.3, 0.6},
-      {556.8, 557.6}, {339.1, 339.3}, {887.2, 888.0}, {999.0, 998.5}, {779.0, 778.9},
-      {11.1, 10.2},   {118.3, 117.6}, {229.2, 228.9}, {669.1, 668.4}, {448.9, 449.2},
-      {0.5, 0.2}};
+  const double data[36][2] = {{0.2, 0.1},     {337.4, 338.8}, {118.2, 118.1}, {884.6, 888.0},
+                              {10.1, 9.2},    {226.5, 228.1}, {666.3, 668.5}, {996.3, 998.5},
+                              {448.6, 449.1}, {777.0, 778.9}, {558.2, 559.2}, {0.4, 0.3},
+                              {0.6, 0.1},     {775.5, 778.1}, {666.9, 668.8}, {338.0, 339.3},
+                              {447.5, 448.9}, {11.6, 10.8},   {556.0, 557.7}, {228.1, 228.3},
+                              {995.8, 998.0}, {887.6, 888.8}, {120.2, 119.6}, {0.3, 0.3},
+                              {0.3, 0.6},     {556.8, 557.6}, {339.1, 339.3}, {887.2, 888.0},
+                              {999.0, 998.5}, {779.0, 778.9}, {11.1, 10.2},   {118.3, 117.6},
+                              {229.2, 228.9}, {669.1, 668.4}, {448.9, 449.2}, {0.5, 0.2}};
   std::vector<LinePoint> points;
   for (const auto& row : data) points.push_back({row[0], row[1]});
   const std::optional<LineStatistics> fit = FitLineStatistics(points);
@@ -149,16 +152,21 @@ TEST(LineAnalysis, UnboundedFiellerInterval) {
   EXPECT_NE(VelocitySentence(analysis.vpot, ',').find("не ограничен"), std::string::npos);
   PipeInputs pipe;
   pipe.id_mm = 150;
-  const TableAnalysis with_rate = AnalyzeTable(PointsTable({{1, 1}, {2, 3}, {3, 0}, {4, 3}}),
-                                               {pipe, VelocitySource::kVpot});
+  const TableAnalysis with_rate =
+      AnalyzeTable(PointsTable({{1, 1}, {2, 3}, {3, 0}, {4, 3}}), {pipe, VelocitySource::kVpot});
   EXPECT_EQ(with_rate.rate->warnings, std::vector<RateWarning>{RateWarning::kUnboundedInterval});
 }
 
 // A point alone at its speed, the others sharing one: leverage 1, its residual 0, and the
 // quantities dividing by 1 − h undefined; the other points keep theirs.
 TEST(LineAnalysis, LeverageOneLeavesDividingQuantitiesUndefined) {
-  const TableAnalysis analysis =
-      AnalyzeTable(PointsTable({{10, 1}, {10, 2}, {10, 3}, {20, 9}, }), {});
+  const TableAnalysis analysis = AnalyzeTable(PointsTable({
+                                                  {10, 1},
+                                                  {10, 2},
+                                                  {10, 3},
+                                                  {20, 9},
+                                              }),
+                                              {});
   const PointDiagnostics& alone = analysis.diagnostics[3];
   EXPECT_EQ(alone.leverage, std::optional<double>(1.0));
   ExpectDigits(alone.residual.value() + 1.0, 1.0, 12, "residual");
