@@ -15,16 +15,17 @@ std::string WithSeparator(std::string text, char decimal_separator) {
 
 std::string FixedText(double value, int decimals, char decimal_separator) {
   char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, std::max(decimals, 0));
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    std::max(decimals, 0));
   if (result.ec != std::errc()) return SignificantText(value, 6, decimal_separator);
   return WithSeparator(std::string(buffer, result.ptr), decimal_separator);
 }
 
 // Characters of a UTF-8 text (continuation bytes do not count).
 std::size_t Width(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -53,7 +54,8 @@ class Section {
   ~Section() {
     std::size_t width = 0;
     for (const auto& row : rows_) width = std::max(width, Width(row.first));
-    for (const auto& row : rows_) lines_.push_back("  " + Padded(row.first, width + 2) + row.second);
+    for (const auto& row : rows_)
+      lines_.push_back("  " + Padded(row.first, width + 2) + row.second);
   }
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;
@@ -71,22 +73,20 @@ std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
 }
 
 void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
-  const std::vector<std::string> titles = {"N",  "V, м/час", "Значение", "Остаток", "h",
-                                           "r",  "t",        "D Кука",   "p (Бонф.)",
-                                           "Vпот без", "Отметка"};
+  const std::vector<std::string> titles = {"N", "V, м/час", "Значение",  "Остаток",  "h",      "r",
+                                           "t", "D Кука",   "p (Бонф.)", "Vпот без", "Отметка"};
   std::vector<std::vector<std::string>> rows;
   for (const PointDiagnostics& d : analysis.diagnostics) {
     const MeasuredPoint& p = d.point;
-    std::string mark = p.in_fit ? (d.flagged.value_or(false) ? "! выделяется" : "")
-                                : "отбракована, r пред. = " +
-                                      SignificantText(d.prediction_studentized, 4, sep);
-    rows.push_back({SignificantText(p.num, 15, sep), SignificantText(p.x, 15, sep),
-                    SignificantText(p.y, 15, sep), SignificantText(d.residual, 4, sep),
-                    SignificantText(d.leverage, 4, sep), SignificantText(d.studentized, 4, sep),
-                    SignificantText(d.external_studentized, 4, sep),
-                    SignificantText(d.cooks_distance, 4, sep),
-                    SignificantText(d.bonferroni_p, 4, sep), SignificantText(d.vpot_without, 6, sep),
-                    mark});
+    std::string mark =
+        p.in_fit ? (d.flagged.value_or(false) ? "! выделяется" : "")
+                 : "отбракована, r пред. = " + SignificantText(d.prediction_studentized, 4, sep);
+    rows.push_back(
+        {SignificantText(p.num, 15, sep), SignificantText(p.x, 15, sep),
+         SignificantText(p.y, 15, sep), SignificantText(d.residual, 4, sep),
+         SignificantText(d.leverage, 4, sep), SignificantText(d.studentized, 4, sep),
+         SignificantText(d.external_studentized, 4, sep), SignificantText(d.cooks_distance, 4, sep),
+         SignificantText(d.bonferroni_p, 4, sep), SignificantText(d.vpot_without, 6, sep), mark});
   }
   std::vector<std::size_t> widths(titles.size());
   for (std::size_t c = 0; c < titles.size(); ++c) {
@@ -95,7 +95,8 @@ void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysi
   }
   const auto line = [&](const std::vector<std::string>& cells) {
     std::string text = " ";
-    for (std::size_t c = 0; c + 1 < cells.size(); ++c) text += " " + RightAligned(cells[c], widths[c]);
+    for (std::size_t c = 0; c + 1 < cells.size(); ++c)
+      text += " " + RightAligned(cells[c], widths[c]);
     text += "  " + cells.back();
     while (!text.empty() && text.back() == ' ') text.pop_back();
     lines.push_back(text);
@@ -104,23 +105,22 @@ void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysi
   for (const auto& row : rows) line(row);
 }
 
-void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis,
-             const PipeInputs& pipe, char sep) {
+void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
+             char sep) {
   const FlowRate& rate = *analysis.rate;
   lines.push_back("Дебит");
   {
     Section section(lines);
     section.Row("Внутренний диаметр ID", SignificantText(pipe.id_mm, 15, sep), "мм");
     section.Row("VPCF", SignificantText(pipe.vpcf, 15, sep));
-    section.Row("Скорость", analysis.source == VelocitySource::kBranches ? "по двум ветвям"
-                                                                         : "Vпот");
+    section.Row("Скорость",
+                analysis.source == VelocitySource::kBranches ? "по двум ветвям" : "Vпот");
     section.Row("Площадь сечения S", SignificantText(rate.area_m2, 6, sep), "м²");
     section.Row("Средняя скорость", SignificantText(rate.mean_velocity_m_h, 6, sep), "м/час");
     section.Row("Q", SignificantText(rate.q_m3_h, 6, sep), "м³/час");
     section.Row("Q", SignificantText(rate.q_m3_day, 6, sep), "м³/сут");
     section.Row("u(Q)", SignificantText(rate.u_q_m3_day, 6, sep), "м³/сут");
-    section.Row("Q, итог", ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep),
-                "м³/сут");
+    section.Row("Q, итог", ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep), "м³/сут");
     section.Row("Число Рейнольдса Re", SignificantText(rate.reynolds, 6, sep));
     section.Row("Режим", rate.regime ? RegimeRussian(*rate.regime) : kUndefinedText);
   }
@@ -134,8 +134,8 @@ void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis,
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
   if (!value || !std::isfinite(*value)) return kUndefinedText;
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value,
-                                    std::chars_format::general, digits);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits);
   std::string text(buffer, result.ptr);
   if (text == "-0") text = "0";
   return WithSeparator(text, decimal_separator);
@@ -168,8 +168,8 @@ std::string VelocitySentence(const VelocityEstimate& vpot, char sep) {
 }
 
 std::string BranchesSentence(const BranchFit& branches, char sep) {
-  std::string text = "v = " + ValueWithUncertaintyText(branches.velocity, branches.u, sep) +
-                     " м/час, порог ";
+  std::string text =
+      "v = " + ValueWithUncertaintyText(branches.velocity, branches.u, sep) + " м/час, порог ";
   text += branches.threshold ? "= " + SignificantText(branches.threshold, 6, sep) + " м/час"
                              : std::string("неизвестен");
   return text;
@@ -177,18 +177,24 @@ std::string BranchesSentence(const BranchFit& branches, char sep) {
 
 std::string RegimeRussian(FlowRegime regime) {
   switch (regime) {
-    case FlowRegime::kLaminar: return "ламинарный";
-    case FlowRegime::kTransitional: return "переходный";
-    case FlowRegime::kTurbulent: break;
+    case FlowRegime::kLaminar:
+      return "ламинарный";
+    case FlowRegime::kTransitional:
+      return "переходный";
+    case FlowRegime::kTurbulent:
+      break;
   }
   return "турбулентный";
 }
 
 std::string RegimeEnglish(FlowRegime regime) {
   switch (regime) {
-    case FlowRegime::kLaminar: return "laminar";
-    case FlowRegime::kTransitional: return "transitional";
-    case FlowRegime::kTurbulent: break;
+    case FlowRegime::kLaminar:
+      return "laminar";
+    case FlowRegime::kTransitional:
+      return "transitional";
+    case FlowRegime::kTurbulent:
+      break;
   }
   return "turbulent";
 }
@@ -222,8 +228,7 @@ std::string RateWarningRussian(RateWarning warning, const FlowRate& rate, char s
          " меньше 4000; в ламинарном потоке VPCF около " + SignificantText(0.5, 6, sep) + ".";
 }
 
-std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis,
-                                             const std::optional<PipeInputs>& pipe, char sep) {
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep) {
   const LineStatistics& fit = analysis.fit;
   const VelocityEstimate& vpot = analysis.vpot;
   const MeasuredTable& table = analysis.table;
@@ -249,7 +254,8 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis,
     section.Row("Vпот", SignificantText(vpot.value, 6, sep), "м/час");
     section.Row("Vпот в таблице", SignificantText(table.stored_vpot, 6, sep), "м/час");
     section.Row("u(Vпот)", SignificantText(vpot.u, 6, sep), "м/час");
-    section.Row(std::string("t (0") + sep + "975; ν = " + std::to_string(fit.dof) + ")", SignificantText(vpot.t, 7, sep));
+    section.Row(std::string("t (0") + sep + "975; ν = " + std::to_string(fit.dof) + ")",
+                SignificantText(vpot.t, 7, sep));
     section.Row("95 % по дельта-методу", IntervalText(vpot.delta_95, 6, sep), "м/час");
     section.Row("95 % по Филлеру",
                 vpot.fieller_bounded ? IntervalText(vpot.fieller_95, 6, sep)
@@ -265,7 +271,7 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis,
     section.Row("Отрицательная", BranchText(analysis.branches.negative, sep));
     section.Row("Скорость", BranchesSentence(analysis.branches, sep));
   }
-  if (analysis.rate && pipe) AddRate(lines, analysis, *pipe, sep);
+  if (analysis.rate && analysis.pipe) AddRate(lines, analysis, *analysis.pipe, sep);
   return lines;
 }
 

@@ -31,9 +31,7 @@ std::string RegimeRussian(FlowRegime regime);
 std::string RegimeEnglish(FlowRegime regime);
 
 // The whole analysis as aligned Russian text lines (UTF-8), units given: what the window
-// copies and what `zntcli analyze` prints. `pipe` is the rate's input, when there is one.
-std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis,
-                                             const std::optional<PipeInputs>& pipe,
-                                             char decimal_separator);
+// copies and what `zntcli analyze` prints.
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char decimal_separator);
 
 }  // namespace znt

@@ -10,8 +10,7 @@ namespace {
 // terms it is computed from: y, A·x and B.
 bool IsRoundingNoise(double residual, const LinePoint& point, const CentredLine& line) {
   constexpr double kUlps = 8.0;
-  const double scale =
-      std::fabs(point.y) + std::fabs(line.a * point.x) + std::fabs(line.b);
+  const double scale = std::fabs(point.y) + std::fabs(line.a * point.x) + std::fabs(line.b);
   return std::fabs(residual) <= kUlps * std::numeric_limits<double>::epsilon() * scale;
 }
 

@@ -12,9 +12,9 @@ namespace znt {
 // sums). Quantities that need a residual degree of freedom or a scatter are nullopt where
 // they are undefined.
 struct LineStatistics {
-  CentredLine line;               // n, x̄, ȳ, Sxx, Sxy, Syy, A, B
-  int dof = 0;                    // ν = n − 2
-  double ssr = 0.0;               // Σ eᵢ²
+  CentredLine line;                   // n, x̄, ȳ, Sxx, Sxy, Syy, A, B
+  int dof = 0;                        // ν = n − 2
+  double ssr = 0.0;                   // Σ eᵢ²
   std::optional<double> residual_sd;  // s = √(SSR / ν), ν ≥ 1
   std::optional<double> se_a;         // s / √Sxx
   std::optional<double> se_b;         // s·√(1/n + x̄²/Sxx)

@@ -23,8 +23,7 @@ std::int32_t IntegerOrZero(const FieldValue& value) {
 
 }  // namespace
 
-MeasuredTable MeasuredTableFrom(int count,
-                                const std::function<FieldValue(int row, Field)>& field) {
+MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int row, Field)>& field) {
   MeasuredTable table;
   if (count > 0) {
     table.stored_a = RealOrNothing(field(0, Field::A));

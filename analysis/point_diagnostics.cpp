@@ -14,11 +14,11 @@ constexpr double kFlagP = 0.05;
 // How many fit points stand at each speed matters only as "alone at its speed while all
 // the others share one": then the point has leverage exactly 1.
 struct SpeedLayout {
-  double first = 0.0;           // the speed of the first fit point
-  double other = 0.0;           // a speed different from `first`, if any
-  std::size_t at_first = 0;     // fit points at `first`
-  std::size_t at_other = 0;     // fit points at `other`
-  bool more_than_two = false;   // a third distinct speed exists
+  double first = 0.0;          // the speed of the first fit point
+  double other = 0.0;          // a speed different from `first`, if any
+  std::size_t at_first = 0;    // fit points at `first`
+  std::size_t at_other = 0;    // fit points at `other`
+  bool more_than_two = false;  // a third distinct speed exists
 };
 
 SpeedLayout LayoutOf(const std::vector<MeasuredPoint>& points) {
@@ -47,8 +47,7 @@ SpeedLayout LayoutOf(const std::vector<MeasuredPoint>& points) {
 // Leverage 1: the other fit points all share one speed.
 bool OthersShareOneSpeed(const SpeedLayout& layout, double x) {
   if (layout.more_than_two) return false;
-  return (x == layout.first && layout.at_first == 1) ||
-         (x == layout.other && layout.at_other == 1);
+  return (x == layout.first && layout.at_first == 1) || (x == layout.other && layout.at_other == 1);
 }
 
 // B/A of the fit without one point, by removing it from the centred sums.
@@ -67,7 +66,17 @@ std::optional<double> VelocityWithout(const LineStatistics& stats, const LinePoi
   return b / a;
 }
 
-void DiagnoseFitPoint(PointDiagnostics& d, const LineStatistics& stats, bool leverage_one) {
+// Below this |t| the Bonferroni p-value is exactly 1 (2n·P(T > |t|) ≥ 1), so the t
+// distribution is evaluated only for the points beyond it: one quantile instead of one
+// tail probability per point.
+double BonferroniOneBelow(const LineStatistics& stats) {
+  if (stats.dof < 2) return 0.0;
+  const double tail = 1.0 / (2.0 * static_cast<double>(stats.N()));
+  return tail < 1.0 ? StudentUpperQuantile(stats.dof - 1, tail) : 0.0;
+}
+
+void DiagnoseFitPoint(PointDiagnostics& d, const LineStatistics& stats, bool leverage_one,
+                      double p_one_below) {
   const LinePoint xy{d.point.x, d.point.y};
   const double e = stats.Residual(xy);
   const double n = static_cast<double>(stats.N());
@@ -88,7 +97,9 @@ void DiagnoseFitPoint(PointDiagnostics& d, const LineStatistics& stats, bool lev
   if (dof >= 2 && rest > 8.0 * std::numeric_limits<double>::epsilon() * dof) {
     const double t = r * std::sqrt((dof - 1.0) / rest);
     d.external_studentized = t;
-    d.bonferroni_p = std::min(1.0, 2.0 * n * StudentUpperTail(dof - 1, std::fabs(t)));
+    d.bonferroni_p = std::fabs(t) <= p_one_below
+                         ? 1.0
+                         : std::min(1.0, 2.0 * n * StudentUpperTail(dof - 1, std::fabs(t)));
   }
   d.flagged = (d.bonferroni_p && *d.bonferroni_p < kFlagP) || *d.cooks_distance > 4.0 / n;
 }
@@ -106,13 +117,14 @@ void DiagnoseRejectedPoint(PointDiagnostics& d, const LineStatistics& stats) {
 std::vector<PointDiagnostics> DiagnosePoints(const std::vector<MeasuredPoint>& points,
                                              const LineStatistics& stats) {
   const SpeedLayout layout = LayoutOf(points);
+  const double p_one_below = BonferroniOneBelow(stats);
   std::vector<PointDiagnostics> result;
   result.reserve(points.size());
   for (const MeasuredPoint& point : points) {
     PointDiagnostics d;
     d.point = point;
     if (point.in_fit) {
-      DiagnoseFitPoint(d, stats, OthersShareOneSpeed(layout, point.x));
+      DiagnoseFitPoint(d, stats, OthersShareOneSpeed(layout, point.x), p_one_below);
     } else {
       DiagnoseRejectedPoint(d, stats);
     }

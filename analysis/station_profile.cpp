@@ -6,9 +6,8 @@
 namespace znt {
 
 std::vector<Station> BuildProfile(std::vector<Station> stations) {
-  std::stable_sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) {
-    return a.depth_m < b.depth_m;
-  });
+  std::stable_sort(stations.begin(), stations.end(),
+                   [](const Station& a, const Station& b) { return a.depth_m < b.depth_m; });
   for (std::size_t i = 0; i < stations.size(); ++i) {
     Station& upper = stations[i];
     upper.dq_m3_day.reset();

@@ -8,10 +8,10 @@ namespace znt {
 
 // One depth station of a flow profile: its table's velocity and flow rate.
 struct Station {
-  double depth_m = 0.0;  // increasing downward
-  std::string folder;    // where its table is (UTF-8)
-  std::optional<double> velocity;    // m/h
-  std::optional<double> u;           // m/h
+  double depth_m = 0.0;            // increasing downward
+  std::string folder;              // where its table is (UTF-8)
+  std::optional<double> velocity;  // m/h
+  std::optional<double> u;         // m/h
   std::optional<double> q_m3_day;
   std::optional<double> u_q_m3_day;
   // The interval between this station and the next deeper one:

@@ -15,18 +15,21 @@ std::optional<double> TableAnalysis::VelocityU() const {
 TableAnalysis AnalyzeTable(MeasuredTable table, const AnalysisOptions& options) {
   const std::vector<LinePoint> points = FitPoints(table.points);
   if (points.size() < 3) {
-    throw AnalysisError("the analysis needs at least three points of the fit (METKA > 0, "
-                        "BRAK <= 0); the table has " + std::to_string(points.size()),
-                        "Для анализа нужны хотя бы три точки расчета (1 в столбце "
-                        "«1-учитывать», не отбракованные); в таблице их " +
-                            std::to_string(points.size()) + ".");
+    throw AnalysisError(
+        "the analysis needs at least three points of the fit (METKA > 0, "
+        "BRAK <= 0); the table has " +
+            std::to_string(points.size()),
+        "Для анализа нужны хотя бы три точки расчета (1 в столбце "
+        "«1-учитывать», не отбракованные); в таблице их " +
+            std::to_string(points.size()) + ".");
   }
   std::optional<LineStatistics> fit = FitLineStatistics(points);
   if (!fit) {
-    throw AnalysisError("all points of the fit were taken at one speed V; a line needs "
-                        "points at two different speeds",
-                        "Все точки расчета сняты при одной скорости V: для прямой нужны "
-                        "точки хотя бы при двух разных скоростях.");
+    throw AnalysisError(
+        "all points of the fit were taken at one speed V; a line needs "
+        "points at two different speeds",
+        "Все точки расчета сняты при одной скорости V: для прямой нужны "
+        "точки хотя бы при двух разных скоростях.");
   }
   TableAnalysis analysis;
   analysis.fit = *fit;
@@ -35,6 +38,7 @@ TableAnalysis AnalyzeTable(MeasuredTable table, const AnalysisOptions& options) 
   analysis.branches = FitBranches(points);
   analysis.source = options.source;
   analysis.table = std::move(table);
+  analysis.pipe = options.pipe;
   if (options.pipe) {
     analysis.rate = ComputeFlowRate(*options.pipe, analysis.Velocity(), analysis.VelocityU());
     if (analysis.source == VelocitySource::kVpot && analysis.vpot.value &&

@@ -44,6 +44,7 @@ struct TableAnalysis {
   std::vector<PointDiagnostics> diagnostics;
   BranchFit branches;
   VelocitySource source = VelocitySource::kVpot;
+  std::optional<PipeInputs> pipe;  // the rate's input, when given
   std::optional<FlowRate> rate;
 
   // The velocity of the chosen source and its uncertainty.

@@ -15,6 +15,10 @@ double StudentUpperTail(int dof, double t) {
   return boost::math::cdf(boost::math::complement(boost::math::students_t(dof), t));
 }
 
+double StudentUpperQuantile(int dof, double tail) {
+  return boost::math::quantile(boost::math::complement(boost::math::students_t(dof), tail));
+}
+
 VelocityEstimate EstimateVelocity(const LineStatistics& stats) {
   VelocityEstimate estimate;
   const double a = stats.A();

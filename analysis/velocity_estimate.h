@@ -17,7 +17,7 @@ struct VelocityEstimate {
   std::optional<double> value;  // B / A; undefined when A = 0
   // Delta method: u² = (Var B − 2·VPOT·Cov(A,B) + VPOT²·Var A) / A².
   std::optional<double> u;
-  std::optional<double> t;  // 0.975 quantile of Student's t with ν degrees of freedom
+  std::optional<double> t;           // 0.975 quantile of Student's t with ν degrees of freedom
   std::optional<Interval> delta_95;  // VPOT ± t·u
   // All θ with (B − θA)² ≤ t²(Var B − 2θ·Cov + θ²·Var A); nullopt when unbounded.
   std::optional<Interval> fieller_95;
@@ -32,5 +32,7 @@ VelocityEstimate EstimateVelocity(const LineStatistics& stats);
 std::optional<double> StudentT975(int dof);
 // P(T > t) for Student's t with `dof` degrees of freedom.
 double StudentUpperTail(int dof, double t);
+// The t with P(T > t) = tail, for 0 < tail < 1.
+double StudentUpperQuantile(int dof, double tail);
 
 }  // namespace znt
