@@ -11,13 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
+#include "app/analysis_points_model.h"
 #include "app/data_source.h"
 #include "core/number_text.h"
 #include "core/table_cursor.h"
@@ -57,9 +58,6 @@ QString SectionText(const std::vector<std::string>& lines, const std::string& fi
   }
   return section.join(QLatin1Char('\n'));
 }
-
-const char* const kColumns[] = {"N", "V, м/час", "Значение",  "В расчете", "Остаток", "h",      "r",
-                                "t", "D Кука",   "p (Бонф.)", "Vпот без",  "r пред.", "Отметка"};
 
 }  // namespace
 
@@ -104,14 +102,13 @@ void AnalysisWindow::CreateComponents() {
   layout->addWidget(LineLabel);
   layout->addWidget(VelocityLabel);
 
-  PointsTable = new QTableWidget(this);
+  PointsModel = new AnalysisPointsModel(decimal_separator_, this);
+  PointsTable = new QTableView(this);
   PointsTable->setObjectName(QStringLiteral("PointsTable"));
   PointsTable->setAccessibleName(U("Точки"));
-  PointsTable->setColumnCount(static_cast<int>(std::size(kColumns)));
-  QStringList titles;
-  for (const char* title : kColumns) titles << U(title);
-  PointsTable->setHorizontalHeaderLabels(titles);
+  PointsTable->setModel(PointsModel);
   PointsTable->verticalHeader()->setVisible(false);
+  PointsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   PointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(PointsTable, 1);
 
@@ -256,12 +253,8 @@ void AnalysisWindow::ShowFailure(const QString& text) {
   VelocityLabel->clear();
   BranchesLabel->clear();
   RateLabel->clear();
-  PointsTable->setRowCount(0);
+  PointsModel->SetPoints({});
   report_text_ = text;
-}
-
-QString AnalysisWindow::Number(std::optional<double> value, int digits) const {
-  return U(SignificantText(value, digits, decimal_separator_));
 }
 
 void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem) {
@@ -273,44 +266,11 @@ void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& 
   if (!rate_problem.isEmpty())
     rate += (rate.isEmpty() ? QString() : QStringLiteral("\n")) + rate_problem;
   RateLabel->setText(rate);
-  FillPoints(analysis);
+  PointsModel->SetPoints(analysis.diagnostics);
   QStringList all;
   for (const std::string& line : lines) all << U(line);
   if (!rate_problem.isEmpty()) all << rate_problem;
   report_text_ = all.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-void AnalysisWindow::FillPoints(const TableAnalysis& analysis) {
-  PointsTable->setRowCount(static_cast<int>(analysis.diagnostics.size()));
-  int row = 0;
-  for (const PointDiagnostics& d : analysis.diagnostics) {
-    const bool flagged = d.flagged.value_or(false);
-    const QString mark = !d.point.in_fit ? U("отбракована")
-                         : flagged       ? U("! выделяется")
-                                         : QString();
-    const QString cells[] = {Number(d.point.num, 15),
-                             Number(d.point.x, 15),
-                             Number(d.point.y, 15),
-                             d.point.in_fit ? U("да") : U("нет"),
-                             Number(d.residual, 4),
-                             Number(d.leverage, 4),
-                             Number(d.studentized, 4),
-                             Number(d.external_studentized, 4),
-                             Number(d.cooks_distance, 4),
-                             Number(d.bonferroni_p, 4),
-                             Number(d.vpot_without, 6),
-                             Number(d.prediction_studentized, 4),
-                             mark};
-    for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
-      auto* item = new QTableWidgetItem(cells[column]);
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (flagged) item->setBackground(QColor(255, 200, 200));
-      if (!d.point.in_fit) item->setForeground(QColor(128, 128, 128));
-      PointsTable->setItem(row, column, item);
-    }
-    ++row;
-  }
-  PointsTable->resizeColumnsToContents();
 }
 
 }  // namespace znt

@@ -11,11 +11,12 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 namespace znt {
 
+class AnalysisPointsModel;
 class DataSource;
 class TableCursor;
 
@@ -38,7 +39,8 @@ class AnalysisWindow : public QWidget {
 
   QLabel* LineLabel = nullptr;
   QLabel* VelocityLabel = nullptr;
-  QTableWidget* PointsTable = nullptr;
+  QTableView* PointsTable = nullptr;  // over PointsModel
+  AnalysisPointsModel* PointsModel = nullptr;
   QLabel* BranchesLabel = nullptr;
   QLineEdit* EditID = nullptr;
   QLineEdit* EditVPCF = nullptr;
@@ -62,8 +64,6 @@ class AnalysisWindow : public QWidget {
   std::optional<double> ReadNumber(const QLineEdit& edit) const;
   void ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem);
   void ShowFailure(const QString& text);
-  void FillPoints(const TableAnalysis& analysis);
-  QString Number(std::optional<double> value, int digits) const;
   QString SettingsFile() const;
 
   const TableCursor& table1_;

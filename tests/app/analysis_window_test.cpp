@@ -8,9 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
+#include "app/analysis_points_model.h"
 #include "app/data_source.h"
 #include "app/main_window.h"
 #include "core/table_cursor.h"
@@ -54,7 +55,6 @@ class AnalysisWindowTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(!form.FirstTick);
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QTest::keyClick(&form, Qt::Key_F10);
 
     AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
@@ -62,13 +62,19 @@ class AnalysisWindowTest : public QObject {
     QTRY_VERIFY(analysis->isVisible());
     QVERIFY(!analysis->isModal());
     QCOMPARE(analysis->windowTitle(), U("Анализ"));
-    QCOMPARE(analysis->VelocityLabel->text(),
-             WithSeparator(U("Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)")));
+    // Before the calculation all six points are in the fit; the calculation follows.
+    QVERIFY(analysis->VelocityLabel->text().startsWith(WithSeparator(U("Vпот = 2,3 ± 2,2 (95 %: -3,2 … 9,5)"))));
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTRY_COMPARE(analysis->VelocityLabel->text(),
+                 WithSeparator(U("Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)")));
     QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
     // Six included points; the one the calculation rejected is marked as such.
-    QCOMPARE(analysis->PointsTable->rowCount(), 6);
-    QCOMPARE(analysis->PointsTable->item(3, 12)->text(), U("отбракована"));
-    QCOMPARE(analysis->PointsTable->item(0, 12)->text(), QString());
+    const AnalysisPointsModel& points = *analysis->PointsModel;
+    QCOMPARE(points.rowCount(), 6);
+    QCOMPARE(points.index(3, AnalysisPointsModel::kMark).data().toString(), U("отбракована"));
+    QCOMPARE(points.index(0, AnalysisPointsModel::kMark).data().toString(), QString());
+    QCOMPARE(points.index(3, AnalysisPointsModel::kResidual).data().toString(),
+             WithSeparator(U("-9,744")));
 
     // The flow rate from the inputs, kept beside the table and never in zNT.ini.
     analysis->EditID->setText(QStringLiteral("150"));
@@ -81,7 +87,7 @@ class AnalysisWindowTest : public QObject {
     form.DataSource1->MoveToRecordAtRow(0);
     form.DataSource1->SetField(Field::METKA, std::int32_t{0});
     form.DataSource1->Post();
-    QTRY_COMPARE(analysis->PointsTable->rowCount(), 5);
+    QTRY_COMPARE(points.rowCount(), 5);
 
     QTest::mouseClick(analysis->ButtonCopy, Qt::LeftButton);
     const QString copied = QApplication::clipboard()->text();
@@ -108,7 +114,7 @@ class AnalysisWindowTest : public QObject {
     }
     form.DataSource1->PostPending();
     QTRY_VERIFY(analysis->LineLabel->text().contains(U("хотя бы три точки")));
-    QCOMPARE(analysis->PointsTable->rowCount(), 0);
+    QCOMPARE(analysis->PointsModel->rowCount(), 0);
   }
 };
 
