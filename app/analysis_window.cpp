@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,8 +30,10 @@ namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// The report's lines are aligned in columns of characters: a fixed-width font keeps them so.
 QLabel* NewTextLabel(const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   label->setObjectName(QString::fromLatin1(name));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setWordWrap(true);
@@ -92,7 +95,7 @@ AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, st
 void AnalysisWindow::CreateComponents() {
   setObjectName(QStringLiteral("FormAnalysis"));
   setWindowTitle(U("Анализ"));
-  resize(820, 620);
+  resize(900, 680);
   auto* layout = new QVBoxLayout(this);
   LineLabel = NewTextLabel("LineLabel", this);
   VelocityLabel = NewTextLabel("VelocityLabel", this);
@@ -108,6 +111,7 @@ void AnalysisWindow::CreateComponents() {
   PointsTable->setAccessibleName(U("Точки"));
   PointsTable->setModel(PointsModel);
   PointsTable->verticalHeader()->setVisible(false);
+  PointsTable->verticalHeader()->setDefaultSectionSize(PointsTable->fontMetrics().height() + 6);
   PointsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   PointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(PointsTable, 1);
@@ -262,7 +266,9 @@ void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& 
   LineLabel->setText(SectionText(lines, "Прямая"));
   VelocityLabel->setText(U(VelocitySentence(analysis.vpot, decimal_separator_)));
   BranchesLabel->setText(SectionText(lines, "Две ветви"));
-  QString rate = analysis.rate ? SectionText(lines, "Дебит") : QString();
+  // The rate's lines without their title, which the group box shows.
+  QString rate =
+      analysis.rate ? SectionText(lines, "Дебит").section(QLatin1Char('\n'), 1) : QString();
   if (!rate_problem.isEmpty())
     rate += (rate.isEmpty() ? QString() : QStringLiteral("\n")) + rate_problem;
   RateLabel->setText(rate);
