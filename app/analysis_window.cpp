@@ -104,6 +104,8 @@ void AnalysisWindow::CreateComponents() {
   VelocityLabel->setFont(bold);
   layout->addWidget(LineLabel);
   layout->addWidget(VelocityLabel);
+  IntervalsLabel = NewTextLabel("IntervalsLabel", this);
+  layout->addWidget(IntervalsLabel);
 
   PointsModel = new AnalysisPointsModel(decimal_separator_, this);
   PointsTable = new QTableView(this);
@@ -255,6 +257,7 @@ void AnalysisWindow::Refresh() {
 void AnalysisWindow::ShowFailure(const QString& text) {
   LineLabel->setText(text);
   VelocityLabel->clear();
+  IntervalsLabel->clear();
   BranchesLabel->clear();
   RateLabel->clear();
   PointsModel->SetPoints({});
@@ -265,6 +268,8 @@ void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& 
   const std::vector<std::string> lines = AnalysisReportLines(analysis, decimal_separator_);
   LineLabel->setText(SectionText(lines, "Прямая"));
   VelocityLabel->setText(U(VelocitySentence(analysis.vpot, decimal_separator_)));
+  // The velocity section without its title and the sentence above.
+  IntervalsLabel->setText(SectionText(lines, "Скорость потока").section(QLatin1Char('\n'), 2));
   BranchesLabel->setText(SectionText(lines, "Две ветви"));
   // The rate's lines without their title, which the group box shows.
   QString rate =

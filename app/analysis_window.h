@@ -38,7 +38,8 @@ class AnalysisWindow : public QWidget {
   QString ReportText() const { return report_text_; }
 
   QLabel* LineLabel = nullptr;
-  QLabel* VelocityLabel = nullptr;
+  QLabel* VelocityLabel = nullptr;    // the sentence: value ± u (95 %: Fieller interval)
+  QLabel* IntervalsLabel = nullptr;   // u, t and both 95 % intervals
   QTableView* PointsTable = nullptr;  // over PointsModel
   AnalysisPointsModel* PointsModel = nullptr;
   QLabel* BranchesLabel = nullptr;

@@ -127,9 +127,9 @@ class ProfileChart {
       painter.setBrush(QColor(70, 130, 180, 60));
       painter.drawRect(bar);
       painter.setPen(QColor(30, 70, 120));
-      painter.drawText(bar.adjusted(4, 0, 200, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       Text("ΔQ = " + ValueWithUncertaintyText(upper.dq_m3_day,
-                                                               upper.u_dq_m3_day, '.')));
+      painter.drawText(
+          bar.adjusted(4, 0, 200, 0), Qt::AlignLeft | Qt::AlignVCenter,
+          Text("ΔQ = " + ValueWithUncertaintyText(upper.dq_m3_day, upper.u_dq_m3_day, '.')));
     }
   }
 
@@ -173,8 +173,8 @@ class ProfileChart {
     painter.setFont(title);
     painter.drawText(QRectF(0, 10, kWidth, 24), Qt::AlignCenter,
                      Text("Профиль притока: Q по станциям (± 2u) и вклад интервалов ΔQ"));
-    painter.drawText(QRectF(kPlotArea.left(), kHeight - 40, kPlotArea.width(), 24),
-                     Qt::AlignCenter, Text("Дебит Q, м³/сут"));
+    painter.drawText(QRectF(kPlotArea.left(), kHeight - 40, kPlotArea.width(), 24), Qt::AlignCenter,
+                     Text("Дебит Q, м³/сут"));
     painter.save();
     painter.translate(22, kPlotArea.center().y());
     painter.rotate(-90);
@@ -216,7 +216,8 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
     QPainter painter(&image);
     chart.Draw(painter);
   }
-  if (!image.save(name, "PNG")) throw std::runtime_error("cannot write the plot " + file.u8string());
+  if (!image.save(name, "PNG"))
+    throw std::runtime_error("cannot write the plot " + file.u8string());
 }
 
 }  // namespace znt::cli

@@ -178,6 +178,23 @@ TEST(LineAnalysis, LeverageOneLeavesDividingQuantitiesUndefined) {
   EXPECT_TRUE(other.studentized && other.cooks_distance && other.vpot_without);
 }
 
+// Points on a line up to rounding (3x + 0.1 at tenths): no scatter to divide by, so the
+// studentized quantities are undefined rather than huge numbers made of rounding noise.
+TEST(LineAnalysis, NoScatterLeavesStudentizedQuantitiesUndefined) {
+  std::vector<LinePoint> points;
+  for (const double x : {0.1, 0.2, 0.3, 0.7, 1.1}) points.push_back({x, 3.0 * x + 0.1});
+  MeasuredTable table = PointsTable(points);
+  table.points.push_back({6.0, 0.5, 9.0, false});
+  const TableAnalysis analysis = AnalyzeTable(table, {});
+  EXPECT_TRUE(analysis.fit.on_line);
+  EXPECT_GT(analysis.fit.ssr, 0.0);  // the residuals are rounding noise, not exact zeros
+  ExpectDigits(analysis.vpot.value, 0.1 / 3.0, 12, "VPOT");
+  for (const PointDiagnostics& d : analysis.diagnostics) {
+    EXPECT_TRUE(d.residual && !d.studentized && !d.cooks_distance && !d.bonferroni_p &&
+                !d.prediction_studentized);
+  }
+}
+
 TEST(LineAnalysis, TooFewPointsOrOneSpeedIsAnError) {
   const MeasuredTable cases[] = {PointsTable({{10, 1}, {20, 2}}),
                                  PointsTable({{10, 1}, {10, 2}, {10, 3}})};

@@ -63,11 +63,14 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!analysis->isModal());
     QCOMPARE(analysis->windowTitle(), U("Анализ"));
     // Before the calculation all six points are in the fit; the calculation follows.
-    QVERIFY(analysis->VelocityLabel->text().startsWith(WithSeparator(U("Vпот = 2,3 ± 2,2 (95 %: -3,2 … 9,5)"))));
+    QVERIFY(analysis->VelocityLabel->text().startsWith(
+        WithSeparator(U("Vпот = 2,3 ± 2,2 (95 %: -3,2 … 9,5)"))));
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QTRY_COMPARE(analysis->VelocityLabel->text(),
                  WithSeparator(U("Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)")));
     QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
+    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,08422 … 4,05596"))));
+    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,13055 … 4,1058"))));
     // Six included points; the one the calculation rejected is marked as such.
     const AnalysisPointsModel& points = *analysis->PointsModel;
     QCOMPARE(points.rowCount(), 6);
