@@ -1,9 +1,13 @@
 #include "analysis/analysis_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace znt {
 namespace {
@@ -22,20 +26,11 @@ std::string FixedText(double value, int decimals, char decimal_separator) {
 }
 
 // Characters of a UTF-8 text (continuation bytes do not count).
-std::size_t Width(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
+std::size_t Width(std::string_view text);
 
 std::string Padded(const std::string& text, std::size_t width) {
   const std::size_t have = Width(text);
   return have >= width ? text : text + std::string(width - have, ' ');
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  const std::size_t have = Width(text);
-  return have >= width ? text : std::string(width - have, ' ') + text;
 }
 
 std::string IntervalText(const std::optional<Interval>& interval, int digits, char sep) {
@@ -72,37 +67,75 @@ std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
          ", V0 = " + ValueWithUncertaintyText(branch->v0, branch->u_v0, sep) + " м/час";
 }
 
+// Calls `cell(column, text)` for each tab-separated cell of a row.
+template <typename Cell>
+void ForEachCell(const std::string& row, Cell cell) {
+  std::size_t begin = 0;
+  for (std::size_t column = 0;; ++column) {
+    const std::size_t end = row.find('\t', begin);
+    cell(column, std::string_view(row).substr(begin, end - begin));
+    if (end == std::string::npos) return;
+    begin = end + 1;
+  }
+}
+
+std::size_t Width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The points' table, right-aligned columns. A large table has 100,000 rows: each row is
+// kept as one text with its cells separated by tabs until the column widths are known.
 void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
-  const std::vector<std::string> titles = {"N", "V, м/час", "Значение",  "Остаток",  "h",      "r",
-                                           "t", "D Кука",   "p (Бонф.)", "Vпот без", "Отметка"};
-  std::vector<std::vector<std::string>> rows;
+  constexpr std::size_t kColumns = 11;
+  std::vector<std::string> rows;
+  rows.reserve(analysis.diagnostics.size() + 1);
+  rows.push_back("N\tV, м/час\tЗначение\tОстаток\th\tr\tt\tD Кука\tp (Бонф.)\tVпот без\tОтметка");
   for (const PointDiagnostics& d : analysis.diagnostics) {
     const MeasuredPoint& p = d.point;
-    std::string mark =
-        p.in_fit ? (d.flagged.value_or(false) ? "! выделяется" : "")
-                 : "отбракована, r пред. = " + SignificantText(d.prediction_studentized, 4, sep);
-    rows.push_back(
-        {SignificantText(p.num, 15, sep), SignificantText(p.x, 15, sep),
-         SignificantText(p.y, 15, sep), SignificantText(d.residual, 4, sep),
-         SignificantText(d.leverage, 4, sep), SignificantText(d.studentized, 4, sep),
-         SignificantText(d.external_studentized, 4, sep), SignificantText(d.cooks_distance, 4, sep),
-         SignificantText(d.bonferroni_p, 4, sep), SignificantText(d.vpot_without, 6, sep), mark});
+    std::string row;
+    row.reserve(112);
+    for (const std::optional<double> stored :
+         {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
+      row += StoredValueText(stored, sep);
+      row += '\t';
+    }
+    for (const auto& [value, digits] :
+         {std::pair(d.residual, 4), std::pair(d.leverage, 4), std::pair(d.studentized, 4),
+          std::pair(d.external_studentized, 4), std::pair(d.cooks_distance, 4),
+          std::pair(d.bonferroni_p, 4), std::pair(d.vpot_without, 6)}) {
+      row += SignificantText(value, digits, sep);
+      row += '\t';
+    }
+    if (!p.in_fit) {
+      row += "отбракована, r пред. = " + SignificantText(d.prediction_studentized, 4, sep);
+    } else if (d.flagged.value_or(false)) {
+      row += "! выделяется";
+    }
+    rows.push_back(std::move(row));
   }
-  std::vector<std::size_t> widths(titles.size());
-  for (std::size_t c = 0; c < titles.size(); ++c) {
-    widths[c] = Width(titles[c]);
-    for (const auto& row : rows) widths[c] = std::max(widths[c], Width(row[c]));
+  std::array<std::size_t, kColumns> widths{};
+  for (const std::string& row : rows) {
+    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
+      widths[column] = std::max(widths[column], Width(cell));
+    });
   }
-  const auto line = [&](const std::vector<std::string>& cells) {
+  for (std::string& row : rows) {
     std::string text = " ";
-    for (std::size_t c = 0; c + 1 < cells.size(); ++c)
-      text += " " + RightAligned(cells[c], widths[c]);
-    text += "  " + cells.back();
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    lines.push_back(text);
-  };
-  line(titles);
-  for (const auto& row : rows) line(row);
+    text.reserve(row.size() + 48);
+    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
+      if (column + 1 < kColumns) {
+        text.append(widths[column] + 1 - Width(cell), ' ');
+        text += cell;
+      } else if (!cell.empty()) {
+        text.append("  ").append(cell);
+      }
+    });
+    row = std::move(text);
+  }
+  lines.insert(lines.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
 }
 
 void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
@@ -139,6 +172,13 @@ std::string SignificantText(std::optional<double> value, int digits, char decima
   std::string text(buffer, result.ptr);
   if (text == "-0") text = "0";
   return WithSeparator(text, decimal_separator);
+}
+
+std::string StoredValueText(std::optional<double> value, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) return kUndefinedText;
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
+  return WithSeparator(std::string(buffer, result.ptr), decimal_separator);
 }
 
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
@@ -262,7 +302,8 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
                                      : "не ограничен (наклон не отличим от нуля)",
                 vpot.fieller_bounded ? "м/час" : "");
   }
-  lines.push_back("Точки (! выделяется: p Бонферрони < 0,05 или D Кука > 4/n)");
+  lines.push_back(std::string("Точки (! выделяется: p Бонферрони < 0") + sep +
+                  "05 или D Кука > 4/n)");
   AddPointTable(lines, analysis, sep);
   lines.push_back("Две ветви (Значение > 0 и < 0)");
   {

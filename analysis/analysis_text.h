@@ -14,6 +14,8 @@ inline constexpr const char* kUndefinedText = "—";
 // `digits` significant digits, trailing zeros dropped (exponent form for very large or
 // small magnitudes).
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator);
+// A stored value as it is held: the shortest text that reads back to the same double.
+std::string StoredValueText(std::optional<double> value, char decimal_separator);
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator);

@@ -36,13 +36,16 @@ QString AnalysisPointsModel::CellText(const PointDiagnostics& d, int column) con
   const auto number = [this](std::optional<double> value, int digits) {
     return QString::fromStdString(SignificantText(value, digits, decimal_separator_));
   };
+  const auto stored = [this](std::optional<double> value) {
+    return QString::fromStdString(StoredValueText(value, decimal_separator_));
+  };
   switch (column) {
     case kNum:
-      return number(d.point.num, 15);
+      return stored(d.point.num);
     case kSpeed:
-      return number(d.point.x, 15);
+      return stored(d.point.x);
     case kValue:
-      return number(d.point.y, 15);
+      return stored(d.point.y);
     case kInFit:
       return QString::fromUtf8(d.point.in_fit ? "да" : "нет");
     case kResidual:

@@ -1,7 +1,10 @@
 #include "cli/analysis_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "analysis/analysis_text.h"
 
@@ -12,11 +15,6 @@ using Json = nlohmann::ordered_json;
 
 Json Number(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return nullptr;
-  return *value;
-}
-
-Json Flag(std::optional<bool> value) {
-  if (!value) return nullptr;
   return *value;
 }
 
@@ -54,22 +52,50 @@ Json VpotJson(const TableAnalysis& analysis) {
   return json;
 }
 
-Json DiagnosticJson(const PointDiagnostics& d) {
-  Json json;
-  json["num"] = Number(d.point.num);
-  json["x"] = Number(d.point.x);
-  json["y"] = Number(d.point.y);
-  json["in_fit"] = d.point.in_fit;
-  json["residual"] = Number(d.residual);
-  json["leverage"] = Number(d.leverage);
-  json["studentized"] = Number(d.studentized);
-  json["external_studentized"] = Number(d.external_studentized);
-  json["cooks_distance"] = Number(d.cooks_distance);
-  json["bonferroni_p"] = Number(d.bonferroni_p);
-  json["vpot_without"] = Number(d.vpot_without);
-  json["flagged"] = Flag(d.flagged);
-  json["prediction_studentized"] = Number(d.prediction_studentized);
-  return json;
+// The points are the bulk of the output (100,000 of them in a large table): each is a flat
+// object of constant keys, numbers, booleans and nulls, appended straight to a buffer. A
+// document built with the JSON library took three times as long as everything else.
+void AppendNumber(std::string& text, std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) {
+    text += "null";
+    return;
+  }
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, *value);  // round trip
+  text.append(digits, result.ptr);
+}
+
+void AppendFlag(std::string& text, std::optional<bool> value) {
+  text += !value ? "null" : *value ? "true" : "false";
+}
+
+void AppendDiagnostic(std::string& text, const PointDiagnostics& d) {
+  const std::pair<const char*, std::optional<double>> numbers[] = {
+      {"\"residual\":", d.residual},
+      {",\"leverage\":", d.leverage},
+      {",\"studentized\":", d.studentized},
+      {",\"external_studentized\":", d.external_studentized},
+      {",\"cooks_distance\":", d.cooks_distance},
+      {",\"bonferroni_p\":", d.bonferroni_p},
+      {",\"vpot_without\":", d.vpot_without}};
+  text += "{\"num\":";
+  AppendNumber(text, d.point.num);
+  text += ",\"x\":";
+  AppendNumber(text, d.point.x);
+  text += ",\"y\":";
+  AppendNumber(text, d.point.y);
+  text += ",\"in_fit\":";
+  AppendFlag(text, d.point.in_fit);
+  text += ',';
+  for (const auto& [key, value] : numbers) {
+    text += key;
+    AppendNumber(text, value);
+  }
+  text += ",\"flagged\":";
+  AppendFlag(text, d.flagged);
+  text += ",\"prediction_studentized\":";
+  AppendNumber(text, d.prediction_studentized);
+  text += '}';
 }
 
 Json BranchJson(const std::optional<BranchLine>& branch) {
@@ -114,20 +140,40 @@ Json RateJson(const TableAnalysis& analysis, const FlowRate& rate, const PipeInp
 
 }  // namespace
 
-Json AnalysisJson(const TableAnalysis& analysis) {
-  Json json;
-  json["points"] = analysis.fit.N();
-  json["fit"] = FitJson(analysis);
-  json["vpot"] = VpotJson(analysis);
-  json["diagnostics"] = Json::array();
+void WriteAnalysisJson(const TableAnalysis& analysis, std::ostream& out) {
+  const auto key = [&out](const char* name) { out << "  " << Json(name).dump() << ": "; };
+  out << "{\n";
+  key("points");
+  out << analysis.fit.N() << ",\n";
+  key("fit");
+  out << FitJson(analysis).dump() << ",\n";
+  key("vpot");
+  out << VpotJson(analysis).dump() << ",\n";
+  key("diagnostics");
+  out << '[';
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string chunk;
+  chunk.reserve(kChunk + 1024);
+  const char* separator = "\n    ";
   for (const PointDiagnostics& d : analysis.diagnostics) {
-    json["diagnostics"].push_back(DiagnosticJson(d));
+    chunk += separator;
+    AppendDiagnostic(chunk, d);
+    separator = ",\n    ";
+    if (chunk.size() >= kChunk) {
+      out << chunk;
+      chunk.clear();
+    }
   }
-  json["branches"] = BranchesJson(analysis.branches);
+  out << chunk;
+  out << (analysis.diagnostics.empty() ? "]" : "\n  ]") << ",\n";
+  key("branches");
+  out << BranchesJson(analysis.branches).dump();
   if (analysis.rate && analysis.pipe) {
-    json["rate"] = RateJson(analysis, *analysis.rate, *analysis.pipe);
+    out << ",\n";
+    key("rate");
+    out << RateJson(analysis, *analysis.rate, *analysis.pipe).dump();
   }
-  return json;
+  out << "\n}\n";
 }
 
 Json StationJson(const Station& station) {

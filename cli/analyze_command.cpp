@@ -23,12 +23,19 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
   MeasuredTable table = ReadMeasuredTable(std::filesystem::u8path(line.rest[0]) / "zNT.DBF");
   const TableAnalysis analysis = AnalyzeTable(std::move(table), line.options);
   if (line.json) {
-    out << AnalysisJson(analysis).dump(2) << '\n';
+    WriteAnalysisJson(analysis, out);
     return 0;
   }
-  for (const std::string& text : AnalysisReportLines(analysis, SystemDecimalSeparator())) {
-    out << text << '\n';
+  // A large table's report has 100,000 lines: written in big pieces, not line by line.
+  std::string text;
+  for (const std::string& report_line : AnalysisReportLines(analysis, SystemDecimalSeparator())) {
+    text.append(report_line).push_back('\n');
+    if (text.size() >= (1u << 20)) {
+      out << text;
+      text.clear();
+    }
   }
+  out << text;
   return 0;
 }
 
