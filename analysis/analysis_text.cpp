@@ -98,14 +98,21 @@ void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysi
     row.reserve(112);
     for (const std::optional<double> stored :
          {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
-      row += StoredValueText(stored, sep);
+      if (stored) {
+        char buffer[32];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, *stored).ptr;
+        std::replace(buffer, end, '.', sep);
+        row.append(buffer, end);
+      } else {
+        row += kUndefinedText;
+      }
       row += '\t';
     }
     for (const auto& [value, digits] :
          {std::pair(d.residual, 4), std::pair(d.leverage, 4), std::pair(d.studentized, 4),
           std::pair(d.external_studentized, 4), std::pair(d.cooks_distance, 4),
           std::pair(d.bonferroni_p, 4), std::pair(d.vpot_without, 6)}) {
-      row += SignificantText(value, digits, sep);
+      AppendSignificant(row, value, digits, sep);
       row += '\t';
     }
     if (!p.in_fit) {
@@ -164,14 +171,24 @@ void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, con
 
 }  // namespace
 
-std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
-  if (!value || !std::isfinite(*value)) return kUndefinedText;
+void AppendSignificant(std::string& text, std::optional<double> value, int digits,
+                       char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    text += kUndefinedText;
+    return;
+  }
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits);
-  std::string text(buffer, result.ptr);
-  if (text == "-0") text = "0";
-  return WithSeparator(text, decimal_separator);
+  char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits).ptr;
+  std::replace(buffer, end, '.', decimal_separator);
+  const bool minus_zero = end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0';
+  text.append(minus_zero ? buffer + 1 : buffer, end);
+}
+
+std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
+  std::string text;
+  AppendSignificant(text, value, digits, decimal_separator);
+  return text;
 }
 
 std::string StoredValueText(std::optional<double> value, char decimal_separator) {
@@ -268,7 +285,8 @@ std::string RateWarningRussian(RateWarning warning, const FlowRate& rate, char s
          " меньше 4000; в ламинарном потоке VPCF около " + SignificantText(0.5, 6, sep) + ".";
 }
 
-std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep) {
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep,
+                                             ReportPoints points) {
   const LineStatistics& fit = analysis.fit;
   const VelocityEstimate& vpot = analysis.vpot;
   const MeasuredTable& table = analysis.table;
@@ -304,7 +322,7 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
   }
   lines.push_back(std::string("Точки (! выделяется: p Бонферрони < 0") + sep +
                   "05 или D Кука > 4/n)");
-  AddPointTable(lines, analysis, sep);
+  if (points == ReportPoints::kWithPoints) AddPointTable(lines, analysis, sep);
   lines.push_back("Две ветви (Значение > 0 и < 0)");
   {
     Section section(lines);

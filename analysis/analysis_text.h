@@ -14,6 +14,8 @@ inline constexpr const char* kUndefinedText = "—";
 // `digits` significant digits, trailing zeros dropped (exponent form for very large or
 // small magnitudes).
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator);
+void AppendSignificant(std::string& text, std::optional<double> value, int digits,
+                       char decimal_separator);
 // A stored value as it is held: the shortest text that reads back to the same double.
 std::string StoredValueText(std::optional<double> value, char decimal_separator);
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
@@ -33,7 +35,10 @@ std::string RegimeRussian(FlowRegime regime);
 std::string RegimeEnglish(FlowRegime regime);
 
 // The whole analysis as aligned Russian text lines (UTF-8), units given: what the window
-// copies and what `zntcli analyze` prints.
-std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char decimal_separator);
+// copies and what `zntcli analyze` prints; without the points' table when only the
+// summary is wanted (the window's labels: the table has 100,000 rows in a large table).
+enum class ReportPoints { kWithPoints, kWithoutPoints };
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char decimal_separator,
+                                             ReportPoints points = ReportPoints::kWithPoints);
 
 }  // namespace znt

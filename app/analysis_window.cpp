@@ -89,7 +89,7 @@ AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, st
     ScheduleRefresh();
   });
   connect(ButtonCopy, &QPushButton::clicked, this,
-          [this] { QApplication::clipboard()->setText(report_text_); });
+          [this] { QApplication::clipboard()->setText(ReportText()); });
 }
 
 void AnalysisWindow::CreateComponents() {
@@ -261,11 +261,21 @@ void AnalysisWindow::ShowFailure(const QString& text) {
   BranchesLabel->clear();
   RateLabel->clear();
   PointsModel->SetPoints({});
-  report_text_ = text;
+  shown_.reset();
+  failure_text_ = text;
+}
+
+QString AnalysisWindow::ReportText() const {
+  if (!shown_) return failure_text_;
+  QStringList all;
+  for (const std::string& line : AnalysisReportLines(*shown_, decimal_separator_)) all << U(line);
+  if (!rate_problem_.isEmpty()) all << rate_problem_;
+  return all.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem) {
-  const std::vector<std::string> lines = AnalysisReportLines(analysis, decimal_separator_);
+  const std::vector<std::string> lines =
+      AnalysisReportLines(analysis, decimal_separator_, ReportPoints::kWithoutPoints);
   LineLabel->setText(SectionText(lines, "Прямая"));
   VelocityLabel->setText(U(VelocitySentence(analysis.vpot, decimal_separator_)));
   // The velocity section without its title and the sentence above.
@@ -278,10 +288,8 @@ void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& 
     rate += (rate.isEmpty() ? QString() : QStringLiteral("\n")) + rate_problem;
   RateLabel->setText(rate);
   PointsModel->SetPoints(analysis.diagnostics);
-  QStringList all;
-  for (const std::string& line : lines) all << U(line);
-  if (!rate_problem.isEmpty()) all << rate_problem;
-  report_text_ = all.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  shown_ = analysis;
+  rate_problem_ = rate_problem;
 }
 
 }  // namespace znt

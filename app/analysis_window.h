@@ -35,7 +35,7 @@ class AnalysisWindow : public QWidget {
   // Analyses the cursor's records again and shows the result.
   void Refresh();
   // The whole analysis as text, as "Копировать" puts it on the clipboard.
-  QString ReportText() const { return report_text_; }
+  QString ReportText() const;
 
   QLabel* LineLabel = nullptr;
   QLabel* VelocityLabel = nullptr;    // the sentence: value ± u (95 %: Fieller interval)
@@ -71,7 +71,10 @@ class AnalysisWindow : public QWidget {
   std::string app_dir_;
   char decimal_separator_;
   QTimer* refresh_timer_ = nullptr;
-  QString report_text_;
+  // What the window shows, for the text that "Копировать" makes of it.
+  std::optional<TableAnalysis> shown_;
+  QString failure_text_;
+  QString rate_problem_;
   bool loading_inputs_ = false;
 };
 

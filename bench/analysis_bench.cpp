@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
 #include "analysis/table_analysis.h"
 #include "core/measurement_record.h"
@@ -76,6 +78,22 @@ void BM_AnalyzeInMemory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The aligned text report of an analysis (what zntcli analyze prints).
+void BM_ReportText(benchmark::State& state) {
+  const TableAnalysis analysis =
+      AnalyzeTable(ReadMeasuredTable(TableOf(state.range(0)).file), WithRate());
+  for (auto _ : state) {
+    const std::vector<std::string> lines = AnalysisReportLines(analysis, ',');
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ReportText)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_AnalyzeTableFile)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)

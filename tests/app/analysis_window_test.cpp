@@ -97,6 +97,7 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(copied, analysis->ReportText());
     QVERIFY(copied.contains(U("Vпот = ")));
     QVERIFY(copied.contains(U("Дебит")));
+    QVERIFY(copied.contains(U("отбракована")));  // the points' table too
   }
 
   void RemembersItsInputs() {
