@@ -40,11 +40,11 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 const CliRegistration kAnalyze(
-    {"analyze",
-     "analyze FOLDER [--id MM] [--vpcf F] [--density KG_M3 --viscosity MPA_S] [--branches] "
-     "[--json]",
+    {"analyze", "analyze FOLDER [OPTIONS]",
      "analyse FOLDER/zNT.DBF without changing it: line statistics, VPOT with its uncertainty "
-     "and 95 % intervals, point diagnostics, two branches, flow rate (with --id)",
+     "and 95 % intervals, point diagnostics, two branches, flow rate. OPTIONS: --id MM (pipe "
+     "inner diameter: flow rate), --vpcf F (0.83), --density KG_M3 --viscosity MPA_S "
+     "(Reynolds number), --branches (rate from the two-branch velocity), --json",
      RunAnalyze});
 
 }  // namespace

@@ -104,11 +104,10 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 const CliRegistration kProfile(
-    {"profile",
-     "profile --id MM [--vpcf F] [--branches] [--plot FILE.png|FILE.svg] [--json] "
-     "DEPTH=FOLDER ...",
-     "the flow profile over depth stations (one table each): velocity, flow rate and the "
-     "contribution of each interval, as CSV or JSON; --plot draws it",
+    {"profile", "profile --id MM [OPTIONS] DEPTH=FOLDER ...",
+     "the flow profile over depth stations (one table each, depth in m): velocity, flow rate "
+     "and the contribution of each interval, as CSV. OPTIONS: --vpcf F (0.83), --branches, "
+     "--json, --plot FILE.png|FILE.svg (Q against depth)",
      RunProfile});
 
 }  // namespace
