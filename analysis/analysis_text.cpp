@@ -18,11 +18,11 @@ std::string WithSeparator(std::string text, char decimal_separator) {
 }
 
 std::string FixedText(double value, int decimals, char decimal_separator) {
-  char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                    std::max(decimals, 0));
+  std::array<char, 512> buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, std::max(decimals, 0));
   if (result.ec != std::errc()) return SignificantText(value, 6, decimal_separator);
-  return WithSeparator(std::string(buffer, result.ptr), decimal_separator);
+  return WithSeparator(std::string(buffer.data(), result.ptr), decimal_separator);
 }
 
 // Characters of a UTF-8 text (continuation bytes do not count).
@@ -44,7 +44,7 @@ class Section {
  public:
   explicit Section(std::vector<std::string>& lines) : lines_(lines) {}
   void Row(const std::string& label, const std::string& value, const std::string& unit = {}) {
-    rows_.push_back({label, value + (unit.empty() || value == kUndefinedText ? "" : " " + unit)});
+    rows_.emplace_back(label, value + (unit.empty() || value == kUndefinedText ? "" : " " + unit));
   }
   ~Section() {
     std::size_t width = 0;
@@ -91,21 +91,15 @@ void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysi
   constexpr std::size_t kColumns = 11;
   std::vector<std::string> rows;
   rows.reserve(analysis.diagnostics.size() + 1);
-  rows.push_back("N\tV, м/час\tЗначение\tОстаток\th\tr\tt\tD Кука\tp (Бонф.)\tVпот без\tОтметка");
+  rows.emplace_back(
+      "N\tV, м/час\tЗначение\tОстаток\th\tr\tt\tD Кука\tp (Бонф.)\tVпот без\tОтметка");
   for (const PointDiagnostics& d : analysis.diagnostics) {
     const MeasuredPoint& p = d.point;
     std::string row;
     row.reserve(112);
     for (const std::optional<double> stored :
          {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
-      if (stored) {
-        char buffer[32];
-        char* end = std::to_chars(buffer, buffer + sizeof buffer, *stored).ptr;
-        std::replace(buffer, end, '.', sep);
-        row.append(buffer, end);
-      } else {
-        row += kUndefinedText;
-      }
+      AppendStoredValue(row, stored, sep);
       row += '\t';
     }
     for (const auto& [value, digits] :
@@ -148,7 +142,7 @@ void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysi
 void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
              char sep) {
   const FlowRate& rate = *analysis.rate;
-  lines.push_back("Дебит");
+  lines.emplace_back("Дебит");
   {
     Section section(lines);
     section.Row("Внутренний диаметр ID", SignificantText(pipe.id_mm, 15, sep), "мм");
@@ -177,12 +171,13 @@ void AppendSignificant(std::string& text, std::optional<double> value, int digit
     text += kUndefinedText;
     return;
   }
-  char buffer[64];
+  std::array<char, 64> buffer;
+  char* const begin = buffer.data();
   char* end =
-      std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits).ptr;
-  std::replace(buffer, end, '.', decimal_separator);
-  const bool minus_zero = end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0';
-  text.append(minus_zero ? buffer + 1 : buffer, end);
+      std::to_chars(begin, begin + buffer.size(), *value, std::chars_format::general, digits).ptr;
+  std::replace(begin, end, '.', decimal_separator);
+  const bool minus_zero = end - begin == 2 && begin[0] == '-' && begin[1] == '0';
+  text.append(minus_zero ? begin + 1 : begin, end);
 }
 
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
@@ -191,11 +186,22 @@ std::string SignificantText(std::optional<double> value, int digits, char decima
   return text;
 }
 
+void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    text += kUndefinedText;
+    return;
+  }
+  std::array<char, 32> buffer;
+  char* const begin = buffer.data();
+  char* end = std::to_chars(begin, begin + buffer.size(), *value).ptr;  // shortest round trip
+  std::replace(begin, end, '.', decimal_separator);
+  text.append(begin, end);
+}
+
 std::string StoredValueText(std::optional<double> value, char decimal_separator) {
-  if (!value || !std::isfinite(*value)) return kUndefinedText;
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
-  return WithSeparator(std::string(buffer, result.ptr), decimal_separator);
+  std::string text;
+  AppendStoredValue(text, value, decimal_separator);
+  return text;
 }
 
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
@@ -305,7 +311,7 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
     section.Row("Cov(A, B)", SignificantText(fit.cov_ab, 6, sep));
     section.Row("R²", SignificantText(fit.r_squared, 6, sep));
   }
-  lines.push_back("Скорость потока, м/час");
+  lines.emplace_back("Скорость потока, м/час");
   lines.push_back("  " + VelocitySentence(vpot, sep));
   {
     Section section(lines);
@@ -323,7 +329,7 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
   lines.push_back(std::string("Точки (! выделяется: p Бонферрони < 0") + sep +
                   "05 или D Кука > 4/n)");
   if (points == ReportPoints::kWithPoints) AddPointTable(lines, analysis, sep);
-  lines.push_back("Две ветви (Значение > 0 и < 0)");
+  lines.emplace_back("Две ветви (Значение > 0 и < 0)");
   {
     Section section(lines);
     section.Row("Положительная", BranchText(analysis.branches.positive, sep));

@@ -18,6 +18,7 @@ void AppendSignificant(std::string& text, std::optional<double> value, int digit
                        char decimal_separator);
 // A stored value as it is held: the shortest text that reads back to the same double.
 std::string StoredValueText(std::optional<double> value, char decimal_separator);
+void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator);
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator);

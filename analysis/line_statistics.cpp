@@ -36,7 +36,7 @@ std::optional<LineStatistics> FitLineStatistics(const std::vector<LinePoint>& po
   if (line->syy > 0.0) stats.r_squared = 1.0 - stats.ssr / line->syy;
   if (stats.dof >= 1) {
     const double s2 = stats.ssr / stats.dof;
-    const double n = static_cast<double>(line->n);
+    const auto n = static_cast<double>(line->n);
     const double s = std::sqrt(s2);
     stats.residual_sd = s;
     stats.se_a = s / std::sqrt(line->sxx);

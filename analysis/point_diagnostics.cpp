@@ -53,7 +53,7 @@ bool OthersShareOneSpeed(const SpeedLayout& layout, double x) {
 // B/A of the fit without one point, by removing it from the centred sums.
 std::optional<double> VelocityWithout(const LineStatistics& stats, const LinePoint& point) {
   const CentredLine& line = stats.line;
-  const double n = static_cast<double>(line.n);
+  const auto n = static_cast<double>(line.n);
   const double m = n - 1.0;
   const double dx = point.x - line.mean_x;
   const double dy = point.y - line.mean_y;
@@ -79,7 +79,7 @@ void DiagnoseFitPoint(PointDiagnostics& d, const LineStatistics& stats, bool lev
                       double p_one_below) {
   const LinePoint xy{d.point.x, d.point.y};
   const double e = stats.Residual(xy);
-  const double n = static_cast<double>(stats.N());
+  const auto n = static_cast<double>(stats.N());
   const int dof = stats.dof;
   d.residual = e;
   d.flagged = false;

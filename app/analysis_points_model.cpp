@@ -1,7 +1,7 @@
 #include "app/analysis_points_model.h"
 
 #include <QColor>
-#include <iterator>
+#include <array>
 #include <string>
 
 #include "analysis/analysis_text.h"
@@ -9,9 +9,9 @@
 namespace znt {
 namespace {
 
-const char* const kTitles[] = {"N", "V, м/час", "Значение",  "В расчете", "Остаток", "h",      "r",
-                               "t", "D Кука",   "p (Бонф.)", "Vпот без",  "r пред.", "Отметка"};
-static_assert(std::size(kTitles) == AnalysisPointsModel::kColumnCount);
+constexpr std::array<const char*, AnalysisPointsModel::kColumnCount> kTitles = {
+    "N", "V, м/час", "Значение",  "В расчете", "Остаток", "h",      "r",
+    "t", "D Кука",   "p (Бонф.)", "Vпот без",  "r пред.", "Отметка"};
 
 }  // namespace
 

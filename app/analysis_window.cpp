@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 #include <exception>
 
 #include "analysis/analysis_text.h"
@@ -206,14 +207,15 @@ std::optional<PipeInputs> AnalysisWindow::ReadPipeInputs(QString& problem) const
     return std::nullopt;
   }
   PipeInputs pipe;
-  const struct {
+  struct Input {
     const QLineEdit* edit;
     const char* name;
     bool optional;
-  } inputs[] = {{EditID, "ID", false},
-                {EditVPCF, "VPCF", false},
-                {EditDensity, "плотность", true},
-                {EditViscosity, "вязкость", true}};
+  };
+  const std::array<Input, 4> inputs = {{{EditID, "ID", false},
+                                        {EditVPCF, "VPCF", false},
+                                        {EditDensity, "плотность", true},
+                                        {EditViscosity, "вязкость", true}}};
   for (const auto& input : inputs) {
     if (input.optional && input.edit->text().trimmed().isEmpty()) continue;
     if (!ReadNumber(*input.edit)) {

@@ -31,7 +31,7 @@ std::optional<CentredLine> FitCentred(const std::vector<LinePoint>& points) {
     one_speed = one_speed && point.x == points.front().x;
   }
   if (one_speed) return std::nullopt;
-  const double count = static_cast<double>(line.n);
+  const auto count = static_cast<double>(line.n);
   line.mean_x = sum_x / count;
   line.mean_y = sum_y / count;
   for (const LinePoint& point : points) {

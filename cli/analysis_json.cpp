@@ -1,5 +1,6 @@
 #include "cli/analysis_json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -60,9 +61,10 @@ void AppendNumber(std::string& text, std::optional<double> value) {
     text += "null";
     return;
   }
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, *value);  // round trip
-  text.append(digits, result.ptr);
+  std::array<char, 32> digits;
+  const auto result =
+      std::to_chars(digits.data(), digits.data() + digits.size(), *value);  // round trip
+  text.append(digits.data(), result.ptr);
 }
 
 void AppendFlag(std::string& text, std::optional<bool> value) {
@@ -70,14 +72,14 @@ void AppendFlag(std::string& text, std::optional<bool> value) {
 }
 
 void AppendDiagnostic(std::string& text, const PointDiagnostics& d) {
-  const std::pair<const char*, std::optional<double>> numbers[] = {
-      {"\"residual\":", d.residual},
-      {",\"leverage\":", d.leverage},
-      {",\"studentized\":", d.studentized},
-      {",\"external_studentized\":", d.external_studentized},
-      {",\"cooks_distance\":", d.cooks_distance},
-      {",\"bonferroni_p\":", d.bonferroni_p},
-      {",\"vpot_without\":", d.vpot_without}};
+  const std::array<std::pair<const char*, std::optional<double>>, 7> numbers = {
+      {{"\"residual\":", d.residual},
+       {",\"leverage\":", d.leverage},
+       {",\"studentized\":", d.studentized},
+       {",\"external_studentized\":", d.external_studentized},
+       {",\"cooks_distance\":", d.cooks_distance},
+       {",\"bonferroni_p\":", d.bonferroni_p},
+       {",\"vpot_without\":", d.vpot_without}}};
   text += "{\"num\":";
   AppendNumber(text, d.point.num);
   text += ",\"x\":";
