@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "app/alias_registration.h"
+#include "app/analysis_window.h"
 #include "app/app_dir.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
@@ -193,6 +195,17 @@ void TForm1::SpeedButton2Click() {
   ShowMessage(QString::fromStdString(message));
 }
 
+void TForm1::SpeedButton3Click() {
+  PostPendingEdit();
+  if (!FormAnalysis) {
+    FormAnalysis =
+        new AnalysisWindow(*Table1, *DataSource1, Folders.data_dir, DecimalSeparator(), this);
+  }
+  FormAnalysis->show();
+  FormAnalysis->raise();
+  FormAnalysis->activateWindow();
+}
+
 void TForm1::Table1NewRecord(TableCursor& data_set) { data_set.WriteInteger(Field::METKA, 1); }
 
 void TForm1::PostPendingEdit() { DataSource1->PostPending(); }
@@ -249,6 +262,9 @@ void TForm1::ConnectEvents() {
   wire(SE_H, &SpinEdit::Changed, &TForm1::SE_HChange);
   wire(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
   wire(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  wire(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
+  wire(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated,
+       &TForm1::SpeedButton3Click);
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);

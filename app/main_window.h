@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace znt {
 
+class AnalysisWindow;
 class DataSource;
 class DbGrid;
 class DbNavigator;
@@ -76,6 +77,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void SE_HChange();
   void SpeedButton1Click();
   void SpeedButton2Click();
+  // Opens the analysis window (F10), non-modal; it follows the grid from then on.
+  void SpeedButton3Click();
   void Table1NewRecord(TableCursor& data_set);
 
   // Stores an edit left open in the grid, with the text of a cell editor still open.
@@ -155,6 +158,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   DbNavigator* DBNavigator1 = nullptr;
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  AnalysisWindow* FormAnalysis = nullptr;  // made at its first opening
   QLabel* LabelXY = nullptr;
   DbGrid* DBGrid1 = nullptr;
   NavySplitter* Splitter3 = nullptr;

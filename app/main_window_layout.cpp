@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/analysis_icon.h"
 #include "app/button_icons.h"
 #include "app/db_grid.h"
 #include "app/db_navigator.h"
@@ -227,6 +228,9 @@ void TForm1::CreateDataArea() {
   SpeedButton2 =
       NewSpeedButton("SpeedButton2", "Сохранить результат в папку EXPORT", ExportIcon(), Panel5);
   strip->addWidget(SpeedButton2);
+  strip->addSpacing(248 - 208 - 23);
+  SpeedButton3 = NewSpeedButton("SpeedButton3", "Анализ результата", AnalysisIcon(), Panel5);
+  strip->addWidget(SpeedButton3);
   strip->addStretch(1);
   LabelXY = NewLabel("LabelXY", "...", Panel5);
   LabelXY->setAlignment(Qt::AlignRight | Qt::AlignTop);

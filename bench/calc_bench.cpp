@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/flow_calculation.h"
+#include "calc/line_fit.h"
 #include "core/measurement_record.h"
 #include "core/measurement_table.h"
 #include "core/table_cursor.h"
@@ -117,21 +118,17 @@ void TwoStageFit(const std::vector<Sample>& samples, MemoryResults& out) {
   out.brak.assign(count, 0);
   out.vpot = 0;
   for (int stage = 1; stage <= 2; ++stage) {
-    std::int32_t n = 0;
-    double sx = 0, sxx = 0, sy = 0, sxy = 0;
+    LineSums sums;
     for (std::size_t i = 0; i < count; ++i) {
       if (samples[i].metka <= 0 || out.brak[i] > 0) continue;
-      ++n;
-      sx += samples[i].x;
-      sxx += samples[i].x * samples[i].x;
-      sy += samples[i].y;
-      sxy += samples[i].x * samples[i].y;
+      sums.Add(samples[i].x, samples[i].y);
     }
+    const std::int32_t n = sums.n;
     if (n <= 3) continue;
     const double gamma = GammaCriterion(n);
-    const double den = n * sxx - sx * sx;
-    const double a = (n * sxy - sx * sy) / den;
-    const double b = (sy * sxx - sx * sxy) / den;
+    const RawSumLine line = FitRawSums(sums);
+    const double a = line.a;
+    const double b = line.b;
     double squares = 0;
     for (std::size_t i = 0; i < count; ++i) {
       out.y1[i] = samples[i].x * a + b;

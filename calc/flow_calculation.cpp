@@ -1,12 +1,11 @@
 #include "calc/flow_calculation.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "calc/calc_log.h"
+#include "calc/line_fit.h"
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
 #include "core/number_text.h"
@@ -68,29 +67,12 @@ double RequireFiniteInRecord(double value, std::int32_t stage, const char* quant
 }
 
 // Sums over the points taking part in one stage.
-struct Sums {
-  std::int32_t n = 0;
-  double x = 0.0;
-  double xx = 0.0;
-  double y = 0.0;
-  double xy = 0.0;
-  double min_x = std::numeric_limits<double>::infinity();
-  double max_x = -std::numeric_limits<double>::infinity();
-};
-
-Sums SumTakingPart(TableCursor& cursor, std::int32_t stage) {
-  Sums sums;
+LineSums SumTakingPart(TableCursor& cursor, std::int32_t stage) {
+  LineSums sums;
   ForEachRecord(cursor, [&] {
     if (!TakesPart(cursor)) return;
-    const double x = cursor.ReadReal(Field::X);
-    const double y = cursor.ReadReal(Field::Y);
-    ++sums.n;
-    sums.x += x;
-    sums.xx += x * x;
-    sums.y += y;
-    sums.xy += x * y;
-    sums.min_x = std::min(sums.min_x, x);
-    sums.max_x = std::max(sums.max_x, x);
+    const double x = cursor.ReadReal(Field::X);  // X first: its error is reported first
+    sums.Add(x, cursor.ReadReal(Field::Y));
   });
   for (const double sum : {sums.x, sums.xx, sums.y, sums.xy}) {
     RequireFinite(sum, stage, "сумма по точкам");
@@ -103,21 +85,20 @@ struct Line {
   double b = 0.0;  // intercept, value units
 };
 
-// Least squares: A = (nΣxy − ΣxΣy) / Den, B = (ΣyΣx² − ΣxΣxy) / Den, Den = nΣx² − ΣxΣx.
-// Points all at one speed give Den = 0 in exact arithmetic; in doubles it may come out as
-// a tiny number of either sign (0.1 repeated), so equal speeds are recognised directly.
-// Distinct speeds give Den > 0 in exact arithmetic; Den <= 0 means that rounding has eaten
-// their differences (1e8 + 1 and 1e8 + 2) and the fit would be meaningless.
-Line FitLine(const Sums& sums, std::int32_t stage) {
-  if (sums.min_x == sums.max_x) {
+// The line by least squares (FitRawSums). Points all at one speed give Den = 0 in exact
+// arithmetic; in doubles it may come out as a tiny number of either sign (0.1 repeated), so
+// equal speeds are recognised directly. Den <= 0 with distinct speeds means that rounding
+// has eaten their differences (1e8 + 1 and 1e8 + 2) and the fit would be meaningless.
+Line FitLine(const LineSums& sums, std::int32_t stage) {
+  const RawSumLine fit = FitRawSums(sums);
+  if (fit.one_speed) {
     throw CalculationError(StageText(stage) + "все " + PointsText(stage) +
                            " сняты при одной скорости V = " + ShortestRealText(sums.min_x, 24) +
                            " м/час, и провести через них прямую нельзя. Нужны точки хотя бы "
                            "при двух разных скоростях: добавьте их или включите в расчет (1 "
                            "в столбце «1-учитывать»).");
   }
-  const double n = sums.n;
-  const double den = RequireFinite(n * sums.xx - sums.x * sums.x, stage, "знаменатель Den");
+  const double den = RequireFinite(fit.den, stage, "знаменатель Den");
   if (den <= 0.0) {
     throw CalculationError(StageText(stage) + "скорости V, при которых сняты " + PointsText(stage) +
                            " различаются слишком мало, чтобы провести через них прямую (Den = " +
@@ -125,8 +106,8 @@ Line FitLine(const Sums& sums, std::int32_t stage) {
                            "). Задайте точки при заметно разных скоростях.");
   }
   Line line;
-  line.a = RequireFinite((n * sums.xy - sums.x * sums.y) / den, stage, "наклон A");
-  line.b = RequireFinite((sums.y * sums.xx - sums.x * sums.xy) / den, stage, "смещение B");
+  line.a = RequireFinite(fit.a, stage, "наклон A");
+  line.b = RequireFinite(fit.b, stage, "смещение B");
   return line;
 }
 
@@ -136,7 +117,7 @@ void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double&
   log.AddLine(CalcLogStageRuleLine());
   log.AddLine(CalcLogStageLine(stage));
 
-  const Sums sums = SumTakingPart(table2, stage);
+  const LineSums sums = SumTakingPart(table2, stage);
   if (sums.n <= 3) return;
   const double gamma = GammaCriterion(sums.n);
   const Line line = FitLine(sums, stage);

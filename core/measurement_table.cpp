@@ -160,10 +160,11 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
 
 MeasurementTable::~MeasurementTable() = default;
 
-std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file) {
+std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file,
+                                                         TableAccess access) {
   std::unique_ptr<MeasurementTable> table(new MeasurementTable());
   table->path_ = file;
-  table->file_ = RecordFile::Open(file);
+  table->file_ = RecordFile::Open(file, WriteMethod::kMappedWhereSafe, access);
   const std::string name = "Table " + file.string();
   const std::uint64_t size = table->file_->Size();
   if (size == 0) throw TableError(name + " is empty: it holds no dBASE header");

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "measurement_record.h"
+#include "record_file.h"
 
 namespace znt {
-
-class RecordFile;
 
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
@@ -23,8 +22,9 @@ class MeasurementTable {
  public:
   // Reads and checks the file: a dBASE III header whose counts agree with the file's
   // length and the fifteen fields of the right kinds. Throws TableError naming the file
-  // and what is wrong.
-  static std::unique_ptr<MeasurementTable> Open(const std::filesystem::path& file);
+  // and what is wrong. A table opened with kReadOnly refuses every write.
+  static std::unique_ptr<MeasurementTable> Open(const std::filesystem::path& file,
+                                                TableAccess access = TableAccess::kReadWrite);
   ~MeasurementTable();
   MeasurementTable(const MeasurementTable&) = delete;
   MeasurementTable& operator=(const MeasurementTable&) = delete;

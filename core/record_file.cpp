@@ -77,14 +77,14 @@ RecordFile::RecordFile(std::filesystem::path path, int descriptor, bool read_onl
     : path_(std::move(path)), descriptor_(descriptor), read_only_(read_only) {}
 
 std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
-                                             WriteMethod method) {
+                                             WriteMethod method, TableAccess access) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
     throw TableError("Table " + path.string() + " is a folder, not a table file");
   }
-  bool read_only = false;
-  int fd = OpenDescriptor(path, true);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  bool read_only = access == TableAccess::kReadOnly;
+  int fd = OpenDescriptor(path, !read_only);
+  if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     fd = OpenDescriptor(path, false);
     read_only = true;
   }

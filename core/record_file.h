@@ -17,14 +17,18 @@ enum class WriteMethod : std::uint8_t {
   kPositionedWrites,
 };
 
+// Whether a file is opened for changes or only for reading.
+enum class TableAccess : std::uint8_t { kReadWrite, kReadOnly };
+
 // A file read and written at given offsets, so that a record reaches the file before Post
 // returns. Errors are TableErrors naming the file.
 class RecordFile {
  public:
-  // Opens for reading and writing; a file that may only be read opens read-only and
-  // refuses writes with a clear error.
+  // Opens for reading and writing; a file that may only be read, or is asked for with
+  // kReadOnly, opens read-only and refuses writes with a clear error.
   static std::unique_ptr<RecordFile> Open(const std::filesystem::path& path,
-                                          WriteMethod method = WriteMethod::kMappedWhereSafe);
+                                          WriteMethod method = WriteMethod::kMappedWhereSafe,
+                                          TableAccess access = TableAccess::kReadWrite);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

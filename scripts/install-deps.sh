@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-svg-dev
+  libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   python3 python3-dbfread
@@ -18,8 +19,8 @@ if [ "${1:-}" = "--package" ]; then
     dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth xdotool)
 fi
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-    nlohmann-json3-dev)
+  packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev qt6-svg-dev
+            libboost-math-dev nlohmann-json3-dev fonts-dejavu-core)
 fi
 
 missing=()

@@ -55,6 +55,7 @@ ZNT_FORM_PART(QListWidget, ListBuf)
 ZNT_FORM_PART(DbNavigator, DBNavigator1)
 ZNT_FORM_PART(QToolButton, SpeedButton1)
 ZNT_FORM_PART(QToolButton, SpeedButton2)
+ZNT_FORM_PART(QToolButton, SpeedButton3)
 ZNT_FORM_PART(DbGrid, DBGrid1)
 ZNT_FORM_PART(QPlainTextEdit, ListRes)
 ZNT_FORM_PART(QTimer, Timer1)
@@ -62,5 +63,7 @@ ZNT_FORM_PART(QTimer, Timer1)
 
 // The grid's cursor (Table1), reached through the grid's data source.
 inline TableCursor* Table1(const QObject& form) { return &DBGrid1(form)->Source().DataSet(); }
+// The grid's data source.
+inline DataSource* DataSource1(const QObject& form) { return &DBGrid1(form)->Source(); }
 
 }  // namespace znt::testing

@@ -1,0 +1,343 @@
+#include "analysis/analysis_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+namespace znt {
+namespace {
+
+std::string WithSeparator(std::string text, char decimal_separator) {
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
+std::string FixedText(double value, int decimals, char decimal_separator) {
+  std::array<char, 512> buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, std::max(decimals, 0));
+  if (result.ec != std::errc()) return SignificantText(value, 6, decimal_separator);
+  return WithSeparator(std::string(buffer.data(), result.ptr), decimal_separator);
+}
+
+// Characters of a UTF-8 text (continuation bytes do not count).
+std::size_t Width(std::string_view text);
+
+std::string Padded(const std::string& text, std::size_t width) {
+  const std::size_t have = Width(text);
+  return have >= width ? text : text + std::string(width - have, ' ');
+}
+
+std::string IntervalText(const std::optional<Interval>& interval, int digits, char sep) {
+  if (!interval) return kUndefinedText;
+  return SignificantText(interval->low, digits, sep) + " … " +
+         SignificantText(interval->high, digits, sep);
+}
+
+// Label/value lines of one section, the values in one column.
+class Section {
+ public:
+  explicit Section(std::vector<std::string>& lines) : lines_(lines) {}
+  void Row(const std::string& label, const std::string& value, const std::string& unit = {}) {
+    rows_.emplace_back(label, value + (unit.empty() || value == kUndefinedText ? "" : " " + unit));
+  }
+  ~Section() {
+    std::size_t width = 0;
+    for (const auto& row : rows_) width = std::max(width, Width(row.first));
+    for (const auto& row : rows_)
+      lines_.push_back("  " + Padded(row.first, width + 2) + row.second);
+  }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+
+ private:
+  std::vector<std::string>& lines_;
+  std::vector<std::pair<std::string, std::string>> rows_;
+};
+
+std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
+  if (!branch) return "нет (нужны точки хотя бы при двух разных скоростях)";
+  return "n = " + std::to_string(branch->n) + ", a = " + SignificantText(branch->a, 6, sep) +
+         ", b = " + SignificantText(branch->b, 6, sep) +
+         ", V0 = " + ValueWithUncertaintyText(branch->v0, branch->u_v0, sep) + " м/час";
+}
+
+// Calls `cell(column, text)` for each tab-separated cell of a row.
+template <typename Cell>
+void ForEachCell(const std::string& row, Cell cell) {
+  std::size_t begin = 0;
+  for (std::size_t column = 0;; ++column) {
+    const std::size_t end = row.find('\t', begin);
+    cell(column, std::string_view(row).substr(begin, end - begin));
+    if (end == std::string::npos) return;
+    begin = end + 1;
+  }
+}
+
+std::size_t Width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The points' table, right-aligned columns. A large table has 100,000 rows: each row is
+// kept as one text with its cells separated by tabs until the column widths are known.
+void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
+  constexpr std::size_t kColumns = 11;
+  std::vector<std::string> rows;
+  rows.reserve(analysis.diagnostics.size() + 1);
+  rows.emplace_back(
+      "N\tV, м/час\tЗначение\tОстаток\th\tr\tt\tD Кука\tp (Бонф.)\tVпот без\tОтметка");
+  for (const PointDiagnostics& d : analysis.diagnostics) {
+    const MeasuredPoint& p = d.point;
+    std::string row;
+    row.reserve(112);
+    for (const std::optional<double> stored :
+         {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
+      AppendStoredValue(row, stored, sep);
+      row += '\t';
+    }
+    for (const auto& [value, digits] :
+         {std::pair(d.residual, 4), std::pair(d.leverage, 4), std::pair(d.studentized, 4),
+          std::pair(d.external_studentized, 4), std::pair(d.cooks_distance, 4),
+          std::pair(d.bonferroni_p, 4), std::pair(d.vpot_without, 6)}) {
+      AppendSignificant(row, value, digits, sep);
+      row += '\t';
+    }
+    if (!p.in_fit) {
+      row += "отбракована, r пред. = " + SignificantText(d.prediction_studentized, 4, sep);
+    } else if (d.flagged.value_or(false)) {
+      row += "! выделяется";
+    }
+    rows.push_back(std::move(row));
+  }
+  std::array<std::size_t, kColumns> widths{};
+  for (const std::string& row : rows) {
+    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
+      widths[column] = std::max(widths[column], Width(cell));
+    });
+  }
+  for (std::string& row : rows) {
+    std::string text = " ";
+    text.reserve(row.size() + 48);
+    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
+      if (column + 1 < kColumns) {
+        text.append(widths[column] + 1 - Width(cell), ' ');
+        text += cell;
+      } else if (!cell.empty()) {
+        text.append("  ").append(cell);
+      }
+    });
+    row = std::move(text);
+  }
+  lines.insert(lines.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+}
+
+void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
+             char sep) {
+  const FlowRate& rate = *analysis.rate;
+  lines.emplace_back("Дебит");
+  {
+    Section section(lines);
+    section.Row("Внутренний диаметр ID", SignificantText(pipe.id_mm, 15, sep), "мм");
+    section.Row("VPCF", SignificantText(pipe.vpcf, 15, sep));
+    section.Row("Скорость",
+                analysis.source == VelocitySource::kBranches ? "по двум ветвям" : "Vпот");
+    section.Row("Площадь сечения S", SignificantText(rate.area_m2, 6, sep), "м²");
+    section.Row("Средняя скорость", SignificantText(rate.mean_velocity_m_h, 6, sep), "м/час");
+    section.Row("Q", SignificantText(rate.q_m3_h, 6, sep), "м³/час");
+    section.Row("Q", SignificantText(rate.q_m3_day, 6, sep), "м³/сут");
+    section.Row("u(Q)", SignificantText(rate.u_q_m3_day, 6, sep), "м³/сут");
+    section.Row("Q, итог", ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep), "м³/сут");
+    section.Row("Число Рейнольдса Re", SignificantText(rate.reynolds, 6, sep));
+    section.Row("Режим", rate.regime ? RegimeRussian(*rate.regime) : kUndefinedText);
+  }
+  for (const RateWarning warning : rate.warnings) {
+    lines.push_back("  Предупреждение: " + RateWarningRussian(warning, rate, sep));
+  }
+}
+
+}  // namespace
+
+void AppendSignificant(std::string& text, std::optional<double> value, int digits,
+                       char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    text += kUndefinedText;
+    return;
+  }
+  std::array<char, 64> buffer;
+  char* const begin = buffer.data();
+  char* end =
+      std::to_chars(begin, begin + buffer.size(), *value, std::chars_format::general, digits).ptr;
+  std::replace(begin, end, '.', decimal_separator);
+  const bool minus_zero = end - begin == 2 && begin[0] == '-' && begin[1] == '0';
+  text.append(minus_zero ? begin + 1 : begin, end);
+}
+
+std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
+  std::string text;
+  AppendSignificant(text, value, digits, decimal_separator);
+  return text;
+}
+
+void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    text += kUndefinedText;
+    return;
+  }
+  std::array<char, 32> buffer;
+  char* const begin = buffer.data();
+  char* end = std::to_chars(begin, begin + buffer.size(), *value).ptr;  // shortest round trip
+  std::replace(begin, end, '.', decimal_separator);
+  text.append(begin, end);
+}
+
+std::string StoredValueText(std::optional<double> value, char decimal_separator) {
+  std::string text;
+  AppendStoredValue(text, value, decimal_separator);
+  return text;
+}
+
+std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
+                                     char decimal_separator) {
+  if (!value || !std::isfinite(*value)) return kUndefinedText;
+  if (!u || !std::isfinite(*u) || *u <= 0.0) {
+    return SignificantText(value, 6, decimal_separator) + " ± " +
+           (u && *u == 0.0 ? "0" : kUndefinedText);
+  }
+  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(*u))), 0, 15);
+  return FixedText(*value, decimals, decimal_separator) + " ± " +
+         FixedText(*u, decimals, decimal_separator);
+}
+
+std::string VelocitySentence(const VelocityEstimate& vpot, char sep) {
+  std::string text = "Vпот = " + ValueWithUncertaintyText(vpot.value, vpot.u, sep);
+  if (!vpot.value) return text + " (наклон A = 0: скорость не определена)";
+  if (!vpot.fieller_bounded) {
+    return text + " (95 %: интервал не ограничен — наклон не отличим от нуля)";
+  }
+  const int decimals =
+      vpot.u && *vpot.u > 0.0
+          ? std::clamp(1 - static_cast<int>(std::floor(std::log10(*vpot.u))), 0, 15)
+          : 6;
+  return text + " (95 %: " + FixedText(vpot.fieller_95->low, decimals, sep) + " … " +
+         FixedText(vpot.fieller_95->high, decimals, sep) + ")";
+}
+
+std::string BranchesSentence(const BranchFit& branches, char sep) {
+  std::string text =
+      "v = " + ValueWithUncertaintyText(branches.velocity, branches.u, sep) + " м/час, порог ";
+  text += branches.threshold ? "= " + SignificantText(branches.threshold, 6, sep) + " м/час"
+                             : std::string("неизвестен");
+  return text;
+}
+
+std::string RegimeRussian(FlowRegime regime) {
+  switch (regime) {
+    case FlowRegime::kLaminar:
+      return "ламинарный";
+    case FlowRegime::kTransitional:
+      return "переходный";
+    case FlowRegime::kTurbulent:
+      break;
+  }
+  return "турбулентный";
+}
+
+std::string RegimeEnglish(FlowRegime regime) {
+  switch (regime) {
+    case FlowRegime::kLaminar:
+      return "laminar";
+    case FlowRegime::kTransitional:
+      return "transitional";
+    case FlowRegime::kTurbulent:
+      break;
+  }
+  return "turbulent";
+}
+
+std::string RateWarningEnglish(RateWarning warning, const FlowRate& rate) {
+  switch (warning) {
+    case RateWarning::kVelocityUndefined:
+      return "the velocity is undefined: no flow rate";
+    case RateWarning::kUnboundedInterval:
+      return "the slope is not distinguishable from zero at 95 %: the velocity interval is "
+             "unbounded and the flow rate is unreliable";
+    case RateWarning::kTurbulentVpcfInSlowFlow:
+      break;
+  }
+  return "VPCF 0.83 assumes turbulent flow, but Re = " + SignificantText(rate.reynolds, 6, '.') +
+         " is below 4000; in laminar flow VPCF is about 0.5";
+}
+
+std::string RateWarningRussian(RateWarning warning, const FlowRate& rate, char sep) {
+  switch (warning) {
+    case RateWarning::kVelocityUndefined:
+      return "скорость не определена, дебит не вычислен.";
+    case RateWarning::kUnboundedInterval:
+      return "наклон прямой не отличим от нуля (95 %): интервал Vпот не ограничен, дебит "
+             "ненадежен.";
+    case RateWarning::kTurbulentVpcfInSlowFlow:
+      break;
+  }
+  return "VPCF = " + SignificantText(kTurbulentVpcf, 6, sep) +
+         " предполагает турбулентный поток, а Re = " + SignificantText(rate.reynolds, 6, sep) +
+         " меньше 4000; в ламинарном потоке VPCF около " + SignificantText(0.5, 6, sep) + ".";
+}
+
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep,
+                                             ReportPoints points) {
+  const LineStatistics& fit = analysis.fit;
+  const VelocityEstimate& vpot = analysis.vpot;
+  const MeasuredTable& table = analysis.table;
+  std::vector<std::string> lines;
+  lines.push_back("Прямая Значение = A·V + B по " + std::to_string(fit.N()) +
+                  " точкам расчета (ν = " + std::to_string(fit.dof) + ")");
+  {
+    Section section(lines);
+    section.Row("A", SignificantText(fit.A(), 6, sep));
+    section.Row("B", SignificantText(fit.B(), 6, sep));
+    section.Row("A в таблице", SignificantText(table.stored_a, 6, sep));
+    section.Row("B в таблице", SignificantText(table.stored_b, 6, sep));
+    section.Row("СКО остатков s", SignificantText(fit.residual_sd, 6, sep));
+    section.Row("SE(A)", SignificantText(fit.se_a, 6, sep));
+    section.Row("SE(B)", SignificantText(fit.se_b, 6, sep));
+    section.Row("Cov(A, B)", SignificantText(fit.cov_ab, 6, sep));
+    section.Row("R²", SignificantText(fit.r_squared, 6, sep));
+  }
+  lines.emplace_back("Скорость потока, м/час");
+  lines.push_back("  " + VelocitySentence(vpot, sep));
+  {
+    Section section(lines);
+    section.Row("Vпот", SignificantText(vpot.value, 6, sep), "м/час");
+    section.Row("Vпот в таблице", SignificantText(table.stored_vpot, 6, sep), "м/час");
+    section.Row("u(Vпот)", SignificantText(vpot.u, 6, sep), "м/час");
+    section.Row(std::string("t (0") + sep + "975; ν = " + std::to_string(fit.dof) + ")",
+                SignificantText(vpot.t, 7, sep));
+    section.Row("95 % по дельта-методу", IntervalText(vpot.delta_95, 6, sep), "м/час");
+    section.Row("95 % по Филлеру",
+                vpot.fieller_bounded ? IntervalText(vpot.fieller_95, 6, sep)
+                                     : "не ограничен (наклон не отличим от нуля)",
+                vpot.fieller_bounded ? "м/час" : "");
+  }
+  lines.push_back(std::string("Точки (! выделяется: p Бонферрони < 0") + sep +
+                  "05 или D Кука > 4/n)");
+  if (points == ReportPoints::kWithPoints) AddPointTable(lines, analysis, sep);
+  lines.emplace_back("Две ветви (Значение > 0 и < 0)");
+  {
+    Section section(lines);
+    section.Row("Положительная", BranchText(analysis.branches.positive, sep));
+    section.Row("Отрицательная", BranchText(analysis.branches.negative, sep));
+    section.Row("Скорость", BranchesSentence(analysis.branches, sep));
+  }
+  if (analysis.rate && analysis.pipe) AddRate(lines, analysis, *analysis.pipe, sep);
+  return lines;
+}
+
+}  // namespace znt

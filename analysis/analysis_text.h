@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/flow_rate.h"
+#include "analysis/table_analysis.h"
+
+namespace znt {
+
+// Number texts for people, with the user's decimal separator; "—" for undefined.
+inline constexpr const char* kUndefinedText = "—";
+// `digits` significant digits, trailing zeros dropped (exponent form for very large or
+// small magnitudes).
+std::string SignificantText(std::optional<double> value, int digits, char decimal_separator);
+void AppendSignificant(std::string& text, std::optional<double> value, int digits,
+                       char decimal_separator);
+// A stored value as it is held: the shortest text that reads back to the same double.
+std::string StoredValueText(std::optional<double> value, char decimal_separator);
+void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator);
+// "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
+std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
+                                     char decimal_separator);
+// The Russian sentence of the velocity: "Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)", with the
+// Fieller interval; an unbounded interval is said in words.
+std::string VelocitySentence(const VelocityEstimate& vpot, char decimal_separator);
+// The same for the two-branch velocity and threshold.
+std::string BranchesSentence(const BranchFit& branches, char decimal_separator);
+
+// The texts of a rate warning: English for scripts, Russian for people.
+std::string RateWarningEnglish(RateWarning warning, const FlowRate& rate);
+std::string RateWarningRussian(RateWarning warning, const FlowRate& rate, char decimal_separator);
+// "ламинарный", "переходный", "турбулентный" / "laminar", "transitional", "turbulent".
+std::string RegimeRussian(FlowRegime regime);
+std::string RegimeEnglish(FlowRegime regime);
+
+// The whole analysis as aligned Russian text lines (UTF-8), units given: what the window
+// copies and what `zntcli analyze` prints; without the points' table when only the
+// summary is wanted (the window's labels: the table has 100,000 rows in a large table).
+enum class ReportPoints { kWithPoints, kWithoutPoints };
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char decimal_separator,
+                                             ReportPoints points = ReportPoints::kWithPoints);
+
+}  // namespace znt

@@ -1,0 +1,63 @@
+#include "analysis/measured_points.h"
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "core/measurement_table.h"
+
+namespace znt {
+namespace {
+
+std::optional<double> RealOrNothing(const FieldValue& value) {
+  if (const double* real = std::get_if<double>(&value)) return *real;
+  return std::nullopt;
+}
+
+double RealOrZero(const FieldValue& value) { return RealOrNothing(value).value_or(0.0); }
+
+std::int32_t IntegerOrZero(const FieldValue& value) {
+  if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return *integer;
+  return 0;
+}
+
+}  // namespace
+
+MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int row, Field)>& field) {
+  MeasuredTable table;
+  if (count > 0) {
+    table.stored_a = RealOrNothing(field(0, Field::A));
+    table.stored_b = RealOrNothing(field(0, Field::B));
+    table.stored_vpot = RealOrNothing(field(0, Field::VPOT));
+  }
+  for (int row = 0; row < count; ++row) {
+    if (IntegerOrZero(field(row, Field::METKA)) <= 0) continue;
+    MeasuredPoint point;
+    point.num = RealOrNothing(field(row, Field::NUM));
+    point.x = RealOrZero(field(row, Field::X));
+    point.y = RealOrZero(field(row, Field::Y));
+    point.in_fit = IntegerOrZero(field(row, Field::BRAK)) <= 0;
+    table.points.push_back(point);
+  }
+  return table;
+}
+
+MeasuredTable ReadMeasuredTable(const std::filesystem::path& table_file) {
+  const std::unique_ptr<MeasurementTable> table =
+      MeasurementTable::Open(table_file, TableAccess::kReadOnly);
+  const std::vector<std::uint32_t> order = table->BuildOrder();
+  return MeasuredTableFrom(static_cast<int>(order.size()), [&](int row, Field field) {
+    return table->ReadField(order[static_cast<std::size_t>(row)], field);
+  });
+}
+
+std::vector<LinePoint> FitPoints(const std::vector<MeasuredPoint>& points) {
+  std::vector<LinePoint> fit;
+  fit.reserve(points.size());
+  for (const MeasuredPoint& point : points) {
+    if (point.in_fit) fit.push_back({point.x, point.y});
+  }
+  return fit;
+}
+
+}  // namespace znt

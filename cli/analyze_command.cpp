@@ -1,0 +1,51 @@
+// zntcli analyze FOLDER [...]: the read-only analysis of FOLDER/zNT.DBF (the line's
+// statistics, VPOT's uncertainty and intervals, the points' diagnostics, the two branches
+// and, with --id, the flow rate) as aligned text or, with --json, as JSON.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_text.h"
+#include "analysis/measured_points.h"
+#include "analysis/table_analysis.h"
+#include "cli/analysis_json.h"
+#include "cli/analysis_options.h"
+#include "cli/cli_command.h"
+#include "graph/locale_texts.h"
+
+namespace znt::cli {
+namespace {
+
+int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
+  const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {});
+  if (line.rest.size() != 1) throw UsageError("expected one FOLDER");
+  MeasuredTable table = ReadMeasuredTable(std::filesystem::u8path(line.rest[0]) / "zNT.DBF");
+  const TableAnalysis analysis = AnalyzeTable(std::move(table), line.options);
+  if (line.json) {
+    WriteAnalysisJson(analysis, out);
+    return 0;
+  }
+  // A large table's report has 100,000 lines: written in big pieces, not line by line.
+  std::string text;
+  for (const std::string& report_line : AnalysisReportLines(analysis, SystemDecimalSeparator())) {
+    text.append(report_line).push_back('\n');
+    if (text.size() >= (1u << 20)) {
+      out << text;
+      text.clear();
+    }
+  }
+  out << text;
+  return 0;
+}
+
+const CliRegistration kAnalyze(
+    {"analyze", "analyze FOLDER [OPTIONS]",
+     "analyse FOLDER/zNT.DBF without changing it: line statistics, VPOT with its uncertainty "
+     "and 95 % intervals, point diagnostics, two branches, flow rate. OPTIONS: --id MM (pipe "
+     "inner diameter: flow rate), --vpcf F (0.83), --density KG_M3 --viscosity MPA_S "
+     "(Reynolds number), --branches (rate from the two-branch velocity), --json",
+     RunAnalyze});
+
+}  // namespace
+}  // namespace znt::cli

@@ -1,0 +1,114 @@
+// zntcli profile --id MM [...] DEPTH=FOLDER ...: the flow profile over depth stations, one
+// table each: velocity, flow rate and the contribution of each interval, as CSV (default)
+// or JSON, and with --plot FILE.png|FILE.svg as a picture.
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/measured_points.h"
+#include "analysis/station_profile.h"
+#include "analysis/table_analysis.h"
+#include "cli/analysis_json.h"
+#include "cli/analysis_options.h"
+#include "cli/cli_command.h"
+#include "cli/picture_options.h"
+#include "cli/profile_plot.h"
+#include "core/number_text.h"
+
+namespace znt::cli {
+namespace {
+
+constexpr std::size_t kPlainNotationWidth = 400;
+
+std::string CsvNumber(std::optional<double> value) {
+  return value ? ShortestRealText(*value, kPlainNotationWidth) : std::string();
+}
+
+std::string CsvText(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char character : text) {
+    if (character == '"') quoted += '"';
+    quoted += character;
+  }
+  return quoted + '"';
+}
+
+Station AnalyseStation(const std::string& argument, const AnalysisOptions& options) {
+  const std::size_t equals = argument.find('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == argument.size()) {
+    throw UsageError("a station is DEPTH=FOLDER, not \"" + argument + "\"");
+  }
+  const std::optional<double> depth = ParseRealText(argument.substr(0, equals));
+  if (!depth) throw UsageError("the depth of \"" + argument + "\" is not a number");
+  Station station;
+  station.depth_m = *depth;
+  station.folder = argument.substr(equals + 1);
+  try {
+    const TableAnalysis analysis = AnalyzeTable(
+        ReadMeasuredTable(std::filesystem::u8path(station.folder) / "zNT.DBF"), options);
+    station.velocity = analysis.Velocity();
+    station.u = analysis.VelocityU();
+    station.q_m3_day = analysis.rate->q_m3_day;
+    station.u_q_m3_day = analysis.rate->u_q_m3_day;
+  } catch (const std::exception& error) {
+    throw std::runtime_error("station " + argument.substr(0, equals) + " (" + station.folder +
+                             "): " + error.what());
+  }
+  return station;
+}
+
+int RunProfile(const std::vector<std::string>& args, std::ostream& out) {
+  const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {"--plot"});
+  if (!line.options.pipe) throw UsageError("--id MM is required");
+  std::optional<std::filesystem::path> plot;
+  std::vector<std::string> stations;
+  for (std::size_t i = 0; i < line.rest.size(); ++i) {
+    if (line.rest[i] == "--plot") {
+      plot = std::filesystem::u8path(line.rest[++i]);
+    } else {
+      stations.push_back(line.rest[i]);
+    }
+  }
+  if (stations.empty()) throw UsageError("expected at least one DEPTH=FOLDER");
+  std::vector<Station> profile;
+  std::set<double> depths;
+  for (const std::string& argument : stations) {
+    profile.push_back(AnalyseStation(argument, line.options));
+    if (!depths.insert(profile.back().depth_m).second) {
+      throw UsageError("two stations at depth " + argument.substr(0, argument.find('=')));
+    }
+  }
+  profile = BuildProfile(std::move(profile));
+
+  if (plot) {
+    const auto application = GuiApplicationIfNone();
+    WriteProfilePlot(profile, *plot);
+  }
+  if (line.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Station& station : profile) list.push_back(StationJson(station));
+    out << list.dump(2) << '\n';
+    return 0;
+  }
+  out << "depth,folder,velocity,u,q_m3_day,u_q_m3_day,dq_m3_day,u_dq_m3_day\n";
+  for (const Station& s : profile) {
+    out << CsvNumber(s.depth_m) << ',' << CsvText(s.folder) << ',' << CsvNumber(s.velocity) << ','
+        << CsvNumber(s.u) << ',' << CsvNumber(s.q_m3_day) << ',' << CsvNumber(s.u_q_m3_day) << ','
+        << CsvNumber(s.dq_m3_day) << ',' << CsvNumber(s.u_dq_m3_day) << '\n';
+  }
+  return 0;
+}
+
+const CliRegistration kProfile(
+    {"profile", "profile --id MM [OPTIONS] DEPTH=FOLDER ...",
+     "the flow profile over depth stations (one table each, depth in m): velocity, flow rate "
+     "and the contribution of each interval, as CSV. OPTIONS: --vpcf F (0.83), --branches, "
+     "--json, --plot FILE.png|FILE.svg (Q against depth)",
+     RunProfile});
+
+}  // namespace
+}  // namespace znt::cli
