@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/dbase_layout.h"
+#include "core/record_file.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "support/test_support.h"
@@ -54,8 +55,14 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"not a dBASE table",
        [](std::string) { return std::string("NUM;X;Y\n1;10;25\n2;20;44\n3;30;66\n", 33); },
        "not a dBASE"},
-      {"record count too small for the file",
-       [](std::string b) { return b.replace(4, 1, 1, '\x01'); }, "does not match its header"},
+      {"record count too small for the file by more than a record",
+       [](std::string b) { return b.replace(4, 1, 1, '\x00'); }, "does not match its header"},
+      {"record count times size past the file's end",
+       [](std::string b) { return b.replace(4, 4, std::string("\xFF\xFF\xFF\x00", 4)); },
+       "truncated: its header says 16777215 records of 349 bytes (5855248548 bytes in all), the file has 1212 bytes"},
+      {"header size one byte too large (reaching into the records)",
+       [](std::string b) { b[8] = static_cast<char>(b[8] + 1); return b; },
+       "its header size 514 reaches past the end of the field descriptors"},
       {"record size disagreeing with the fields",
        [](std::string b) { b[10] = static_cast<char>(b[10] + 1); return b; }, "damaged header"},
       {"a field missing",
@@ -67,6 +74,9 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"a small integer with decimals",
        [](std::string b) { return b.replace(kDescriptorsStart + 7 * 32 + 17, 1, 1, '\x02'); },
        "field METKA must be a numeric (N) field without decimals"},
+      {"a zero field type byte, named in full",
+       [](std::string b) { return b.replace(kDescriptorsStart + 8 * 32 + 11, 1, 1, '\0'); },
+       "it is of type byte 0x00 with width 48 and 0 decimals"},
   };
   TempDir dir;
   const std::string valid = ValidTableBytes(dir);
@@ -83,6 +93,52 @@ TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
   TempDir dir;
   EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
   EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
+}
+
+// An append killed between its record and the header's new count leaves one whole record
+// more than the header says (with or without the end-of-file mark after it): the header's
+// count holds, and the next write cuts the extra record off.
+TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNextWrite) {
+  TempDir dir;
+  const std::string two = ValidTableBytes(dir);
+  std::string one = two;
+  one[4] = '\x01';
+  const std::size_t record_size = 349;
+  const std::string one_record_table = one.substr(0, one.size() - 1 - record_size) + '\x1A';
+  const auto file = dir.Path() / "zNT.DBF";
+  for (const bool end_mark : {true, false}) {
+    WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
+    TableCursor cursor(TableAtPath(file));
+    cursor.Open();
+    EXPECT_EQ(cursor.RecordCount(), 1) << end_mark;
+    EXPECT_EQ(cursor.ReadReal(Field::Y), 25.0);
+    cursor.Edit();
+    cursor.WriteReal(Field::Y, 25.0);  // the same value: only the repair changes the file
+    cursor.Post();
+    std::string expected = one_record_table;
+    expected.replace(1, 3, ReadFileBytes(file).substr(1, 3));  // today's date
+    EXPECT_EQ(ReadFileBytes(file), expected) << end_mark;
+  }
+}
+
+TEST(MeasurementTableOpen, RefusesATableLargerThanMemoryNamingItsSize) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  // A sparse file whose header and length agree, larger than this computer's memory.
+  const std::uint64_t memory = PhysicalMemorySize();
+  const std::uint64_t count = memory / 349 + 1;
+  if (count > 0xFFFFFFFFu) GTEST_SKIP() << "memory larger than any table";
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  const auto file = dir.Path() / "zNT.DBF";
+  WriteFileBytes(file, bytes.substr(0, 513));
+  std::error_code error;
+  std::filesystem::resize_file(file, 513 + count * 349 + 1, error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  const std::string message = OpenError(file);
+  EXPECT_NE(message.find(file.string() + " is too large to be read: " + std::to_string(count) +
+                         " records of 349 bytes take " + std::to_string(513 + count * 349)),
+            std::string::npos)
+      << message;
 }
 
 TEST(MeasurementTableOpen, AcceptsAFileWithoutTheEndOfFileMark) {
