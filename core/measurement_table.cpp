@@ -358,6 +358,13 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   }
   const std::string_view text = Trimmed(raw);
   if (text.empty()) return std::monostate{};
+  if (info.kind == FieldKind::kSmallInt && text.size() <= 6) {
+    // Plain digits, the form this program stores ("1", "-32768"), read directly.
+    std::int32_t integer = 0;
+    const char* const end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, integer);
+    if (result.ec == std::errc() && result.ptr == end && text.front() != '-') return integer;
+  }
   const std::optional<double> value = ParseRealText(text);
   auto bad = [&](const char* what) {
     return TableError("Table " + path_.string() + ", record " + std::to_string(physical + 1) +
@@ -384,10 +391,56 @@ std::string MeasurementTable::EncodeField(Field field, const FieldValue& value) 
   return EncodeValue(InfoOf(field), value, width_[i], path_);
 }
 
+// The common values (blanks, a real whose shortest plain text fits, a small integer) are
+// written straight into the record; the rest, and every refusal, go through EncodeValue,
+// which gives the same bytes.
 void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
                                   const FieldValue& value) const {
   const auto i = static_cast<std::size_t>(IndexOf(field));
-  record_bytes.replace(offset_[i], width_[i], EncodeField(field, value));
+  char* const out = record_bytes.data() + offset_[i];
+  const std::size_t width = width_[i];
+  const FieldKind kind = InfoOf(field).kind;
+  auto right_aligned = [&](const char* text, std::size_t length) {
+    std::memset(out, ' ', width - length);
+    std::memcpy(out + (width - length), text, length);
+  };
+  if (std::holds_alternative<std::monostate>(value)) {
+    std::memset(out, ' ', width);
+    return;
+  }
+  char text[32];
+  if (const double* real = std::get_if<double>(&value);
+      real && kind == FieldKind::kReal && std::isfinite(*real)) {
+    // A calculation writes the same value into a field of every record (A, B, VPOT...):
+    // the text of the last value stored in each field is kept.
+    LastText& last = last_text_[i];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, real, sizeof bits);
+    if (last.length != 0 && last.bits == bits) {
+      right_aligned(last.text, last.length);
+      return;
+    }
+    const auto result = std::to_chars(text, text + sizeof text, *real, std::chars_format::fixed);
+    const auto length = static_cast<std::size_t>(result.ptr - text);
+    const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
+    if (result.ec == std::errc() && length <= width && !minus_zero) {
+      right_aligned(text, length);
+      last.bits = bits;
+      last.length = static_cast<std::uint8_t>(length);
+      std::memcpy(last.text, text, length);
+      return;
+    }
+  } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
+             integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
+    const auto result = std::to_chars(text, text + sizeof text, *integer);
+    const auto length = static_cast<std::size_t>(result.ptr - text);
+    if (length <= width) {
+      right_aligned(text, length);
+      return;
+    }
+  }
+  const std::string encoded = EncodeField(field, value);
+  std::memcpy(out, encoded.data(), width);
 }
 
 void MeasurementTable::CheckStorable(const MeasurementRecord& record,

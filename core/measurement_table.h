@@ -112,6 +112,13 @@ class MeasurementTable {
   std::uint64_t changed_begin_ = 0;      // file offsets of the image's held changes
   std::uint64_t changed_end_ = 0;
   std::string scratch_;  // a record being encoded
+  // The text of the last real stored in each field, by the value's bits (0 length: none).
+  struct LastText {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    char text[32];
+  };
+  mutable std::array<LastText, kFieldCount> last_text_{};
 };
 
 // Writes a new, valid table file holding these records (the delivered table, fixtures).
