@@ -488,7 +488,21 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   }
   const std::uint64_t end = header_size_ + std::uint64_t{count_} * record_size_;
   std::optional<TableLock> lock;
-  if (!holding_writes_) lock.emplace(BeginSingleWrite());
+  if (!holding_writes_) {
+    lock.emplace(BeginSingleWrite());
+    // Another program may have appended since this image was read: its record would be
+    // overwritten.
+    char stored_count[4];
+    file_->ReadAt(4, stored_count, sizeof stored_count);
+    if (Read32(stored_count) != count_) {
+      throw TableError("Table " + path_.string() +
+                           " was changed by another program since it was read: read it again "
+                           "and repeat the change",
+                       "Таблица " + path_.string() +
+                           " изменена другой программой после чтения: перечитайте ее и "
+                           "повторите изменение");
+    }
+  }
   StampDateIfFirstChange();
   Write32(header_.data() + 4, count_ + 1);
   if (holding_writes_) {

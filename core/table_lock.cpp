@@ -50,7 +50,10 @@ bool TryLock(Handle handle, LockMode mode, bool& failed) {
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
                       (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return true;
-  failed = ::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING;
+  const DWORD error = ::GetLastError();
+  // A file system without locks (some network shares): nobody can lock there, go on.
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+  failed = error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING;
   return false;
 }
 void Release(Handle handle) {
@@ -74,6 +77,8 @@ bool TryLock(Handle handle, LockMode mode, bool& failed) {
   const int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   while (::flock(handle, operation) != 0) {
     if (errno == EINTR) continue;
+    // A file system without locks (some network mounts): nobody can lock there, go on.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
     failed = errno != EWOULDBLOCK;
     return false;
   }

@@ -225,7 +225,36 @@ TEST(CalculationSafety, ASparseTableOnAFullDiskFailsTheCalculationWithAnError) {
   EXPECT_EQ(ReaderView(table).size(), std::size_t{count} * kFieldCount);
 }
 
-#else
+#endif
+
+// A header size one byte too large reads every record shifted by one: the calculation
+// refuses the table with the message every command gives, and leaves it alone.
+TEST(CalculationSafety, ATableEveryCommandRefusesIsRefusedByTheCalculationAlike) {
+  TempDir dir;
+  const auto table = testing::WriteTable(dir.Path(), testing::WorkedExample());
+  std::string bytes = ReadFileBytes(table);
+  bytes[8] = static_cast<char>(bytes[8] + 1);
+  WriteFileBytes(table, bytes);
+  std::string open_message;
+  try {
+    MeasurementTable::Open(table);
+  } catch (const TableError& error) {
+    open_message = error.what();
+  }
+  EXPECT_NE(open_message.find("reaches past the end of the field descriptors"),
+            std::string::npos);
+  TableCursor table2(TableAtPath(table));
+  VectorLogSink log;
+  try {
+    RunFlowCalculation(table2, log, "now", dir.Path() / "!Res.txt");
+    ADD_FAILURE() << "the calculation accepted the table";
+  } catch (const TableError& error) {
+    EXPECT_EQ(error.what(), open_message);
+  }
+  EXPECT_EQ(ReadFileBytes(table), bytes);
+}
+
+#ifdef _WIN32
 TEST(CalculationSafety, NeedsFork) { GTEST_SKIP() << "child processes are made with fork"; }
 #endif
 

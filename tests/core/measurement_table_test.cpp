@@ -10,6 +10,7 @@
 
 #include "core/dbase_layout.h"
 #include "core/record_file.h"
+#include "core/table_journal.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "support/test_support.h"
@@ -258,6 +259,57 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
   EXPECT_TRUE(reread->IsDeleted(0));
   EXPECT_EQ(std::get<double>(reread->ReadField(1, Field::Y)), 44.0);
   EXPECT_EQ(ReadFileBytes(file).back(), dbase::kEndOfFile);
+}
+
+// Held writes change nothing in the file until they are stored, then give the file the
+// very bytes that writing each change through gives.
+TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
+  TempDir through_dir;
+  TempDir held_dir;
+  const std::vector<MeasurementRecord> points = {testing::Point(1, 10, 25),
+                                                 testing::Point(2, 20, 44)};
+  const auto through = WriteTable(through_dir.Path(), points);
+  const auto held = WriteTable(held_dir.Path(), points);
+  const std::string before = ReadFileBytes(held);
+  auto change = [](MeasurementTable& table) {
+    MeasurementRecord record = table.ReadRecord(1);
+    record[Field::Y1] = 7.25;
+    record[Field::A] = -0.0;
+    record[Field::BRAK] = std::int32_t{1};
+    FieldMask fields;
+    for (const Field f : {Field::Y1, Field::A, Field::BRAK}) {
+      fields.set(static_cast<std::size_t>(IndexOf(f)));
+    }
+    table.WriteRecord(1, record, fields);
+    table.AppendRecord(testing::Point(3, 30, 66));
+    table.DeleteRecord(0);
+  };
+  change(*MeasurementTable::Open(through));
+  {
+    auto table = MeasurementTable::Open(held);
+    table->HoldWrites();
+    change(*table);
+    EXPECT_EQ(ReadFileBytes(held), before);
+    table->StoreHeldWrites();
+  }
+  EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
+  EXPECT_FALSE(std::filesystem::exists(JournalPathOf(held)));
+}
+
+TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
+  TempDir dir;
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25)});
+  auto stale = MeasurementTable::Open(file);
+  MeasurementTable::Open(file)->AppendRecord(testing::Point(2, 20, 44));
+  const std::string grown = ReadFileBytes(file);
+  try {
+    stale->AppendRecord(testing::Point(3, 30, 66));
+    ADD_FAILURE() << "the append overwrote the other program's record";
+  } catch (const TableError& error) {
+    EXPECT_NE(std::string(error.what()).find("was changed by another program"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadFileBytes(file), grown);
 }
 
 }  // namespace
