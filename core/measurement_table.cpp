@@ -332,6 +332,13 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes) {
     throw too_large();
   }
   if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
+  double unknown = 0;
+  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+  try {
+    decoded_.assign(std::size_t{count_} * kFieldCount, unknown);
+  } catch (const std::bad_alloc&) {
+    throw too_large();
+  }
   if (interrupted_append) {
     tail_.assign(1, dbase::kEndOfFile);
     tail_needs_writing_ = true;
@@ -346,6 +353,28 @@ bool MeasurementTable::IsDeleted(std::uint32_t physical) const {
 }
 
 FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) const {
+  const auto i = static_cast<std::size_t>(IndexOf(field));
+  if (InfoOf(field).kind == FieldKind::kText) return DecodeField(physical, field);
+  double& known = decoded_[std::size_t{physical} * kFieldCount + i];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &known, sizeof bits);
+  if (bits == kUnknownBits) {
+    const FieldValue value = DecodeField(physical, field);
+    if (std::holds_alternative<std::monostate>(value)) {
+      std::memcpy(&known, &kEmptyBits, sizeof known);
+    } else if (const double* real = std::get_if<double>(&value)) {
+      known = *real;
+    } else {
+      known = std::get<std::int32_t>(value);
+    }
+    return value;
+  }
+  if (bits == kEmptyBits) return std::monostate{};
+  if (InfoOf(field).kind == FieldKind::kReal) return known;
+  return static_cast<std::int32_t>(known);
+}
+
+FieldValue MeasurementTable::DecodeField(std::uint32_t physical, Field field) const {
   const auto i = static_cast<std::size_t>(IndexOf(field));
   const std::string_view raw(records_.data() + std::size_t{physical} * record_size_ + offset_[i],
                              width_[i]);
@@ -394,7 +423,7 @@ std::string MeasurementTable::EncodeField(Field field, const FieldValue& value) 
 // The common values (blanks, a real whose shortest plain text fits, a small integer) are
 // written straight into the record; the rest, and every refusal, go through EncodeValue,
 // which gives the same bytes.
-void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
+bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
                                   const FieldValue& value) const {
   const auto i = static_cast<std::size_t>(IndexOf(field));
   char* const out = record_bytes.data() + offset_[i];
@@ -406,7 +435,7 @@ void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
   };
   if (std::holds_alternative<std::monostate>(value)) {
     std::memset(out, ' ', width);
-    return;
+    return true;
   }
   char text[32];
   if (const double* real = std::get_if<double>(&value);
@@ -418,7 +447,7 @@ void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     std::memcpy(&bits, real, sizeof bits);
     if (last.length != 0 && last.bits == bits) {
       right_aligned(last.text, last.length);
-      return;
+      return true;
     }
     const auto result = std::to_chars(text, text + sizeof text, *real, std::chars_format::fixed);
     const auto length = static_cast<std::size_t>(result.ptr - text);
@@ -428,7 +457,7 @@ void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
       last.bits = bits;
       last.length = static_cast<std::uint8_t>(length);
       std::memcpy(last.text, text, length);
-      return;
+      return true;
     }
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
              integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
@@ -436,11 +465,12 @@ void MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     const auto length = static_cast<std::size_t>(result.ptr - text);
     if (length <= width) {
       right_aligned(text, length);
-      return;
+      return true;
     }
   }
   const std::string encoded = EncodeField(field, value);
   std::memcpy(out, encoded.data(), width);
+  return false;
 }
 
 void MeasurementTable::CheckStorable(const MeasurementRecord& record,
@@ -463,9 +493,28 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
     // cursor on the table may have stored them since this one read the table.
     file_->ReadAt(header_size_ + std::uint64_t{start}, scratch_.data(), scratch_.size());
   }
+  FieldMask exact;
   for (const FieldInfo& info : AllFields()) {
     const auto i = static_cast<std::size_t>(IndexOf(info.field));
-    if (fields.test(i)) EncodeInto(scratch_, info.field, record[info.field]);
+    if (fields.test(i)) exact.set(i, EncodeInto(scratch_, info.field, record[info.field]));
+  }
+  // What is known of the record's values: the ones stored exactly; the file's, read
+  // again, may differ from the image's in the other fields of a single write.
+  double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
+  for (const FieldInfo& info : AllFields()) {
+    const auto i = static_cast<std::size_t>(IndexOf(info.field));
+    if (fields.test(i) && exact.test(i)) {
+      const FieldValue& value = record[info.field];
+      if (const double* real = std::get_if<double>(&value)) {
+        known[i] = *real;
+      } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+        known[i] = *integer;
+      } else {
+        std::memcpy(&known[i], &kEmptyBits, sizeof known[i]);
+      }
+    } else if (fields.test(i) || !holding_writes_) {
+      std::memcpy(&known[i], &kUnknownBits, sizeof known[i]);
+    }
   }
   StampDateIfFirstChange();
   if (holding_writes_) {
@@ -507,6 +556,7 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   Write32(header_.data() + 4, count_ + 1);
   if (holding_writes_) {
     records_.insert(records_.end(), bytes.begin(), bytes.end() - 1);
+    AddUnknownValues();
     tail_.assign(1, dbase::kEndOfFile);
     MarkChanged(4, 4);
     MarkChanged(end, record_size_);
@@ -518,6 +568,7 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   file_->Sync();
   file_->WriteAt(4, header_.data() + 4, 4);
   records_.insert(records_.end(), bytes.begin(), bytes.end() - 1);
+  AddUnknownValues();
   tail_.assign(1, dbase::kEndOfFile);
   tail_needs_writing_ = false;  // the appended record and its end mark replaced any extra
   ++count_;
@@ -537,6 +588,12 @@ void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   }
   file_->WriteAt(header_size_ + std::uint64_t{start}, &dbase::kDeleted, 1);
   FinishSingleWrite();
+}
+
+void MeasurementTable::AddUnknownValues() {
+  double unknown = 0;
+  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+  decoded_.insert(decoded_.end(), kFieldCount, unknown);
 }
 
 void MeasurementTable::StampDateIfFirstChange() {
@@ -663,12 +720,27 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
         at >= old_size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(part, old_size - at));
     old_bytes.resize(part);
     if (present != 0) file_->ReadAt(at, old_bytes.data(), present);
+    // A run of changed blocks within the chunk: its old bytes go into the journal at once.
+    std::size_t run_begin = 0;
+    std::size_t run_old_end = 0;
+    bool in_run = false;
+    auto end_run = [&] {
+      if (in_run) {
+        journal.Save(at + run_begin, old_bytes.data() + run_begin, run_old_end - run_begin);
+      }
+      in_run = false;
+    };
     for (std::size_t b = 0; b < part; b += kBlock) {
       const std::size_t length = std::min(kBlock, part - b);
       const std::size_t old_length = b >= present ? 0 : std::min(length, present - b);
       const char* const now = image + done + b;
-      if (old_length == length && std::memcmp(old_bytes.data() + b, now, length) == 0) continue;
-      journal.Save(at + b, old_bytes.data() + b, old_length);
+      if (old_length == length && std::memcmp(old_bytes.data() + b, now, length) == 0) {
+        end_run();
+        continue;
+      }
+      if (!in_run) run_begin = run_old_end = b;
+      in_run = true;
+      if (old_length != 0) run_old_end = b + old_length;  // bytes past the old end: none
       if (!writes.empty() && writes.back().offset + writes.back().size == at + b &&
           writes.back().bytes + writes.back().size == now) {
         writes.back().size += length;
@@ -676,6 +748,7 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
         writes.push_back({at + b, now, length});
       }
     }
+    end_run();
     done += part;
   }
 }

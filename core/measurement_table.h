@@ -86,7 +86,9 @@ class MeasurementTable {
   void ReadFields();
   void ReadRecords(const TableBytes& bytes);
   std::string EncodeField(Field field, const FieldValue& value) const;
-  void EncodeInto(std::string& record_bytes, Field field, const FieldValue& value) const;
+  FieldValue DecodeField(std::uint32_t physical, Field field) const;
+  bool EncodeInto(std::string& record_bytes, Field field, const FieldValue& value) const;
+  void AddUnknownValues();
   void StampDateIfFirstChange();
   TableLock BeginSingleWrite();
   void FinishSingleWrite();
@@ -119,6 +121,12 @@ class MeasurementTable {
     char text[32];
   };
   mutable std::array<LastText, kFieldCount> last_text_{};
+  // The values of the numeric fields as read or stored, kFieldCount per record, so that a
+  // walk over the table parses each stored text once; two NaNs (never a stored value)
+  // mark a value not read yet and an empty field.
+  static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
+  static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
+  mutable std::vector<double> decoded_;
 };
 
 // Writes a new, valid table file holding these records (the delivered table, fixtures).

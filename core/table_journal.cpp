@@ -74,13 +74,14 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   Put64(buffer_, offset);
   Put64(buffer_, size);
   ++extents_;
-  while (size > 0) {
-    const std::size_t part = std::min(size, kBufferLimit);
-    buffer_.append(old_bytes, part);
-    old_bytes += part;
-    size -= part;
-    if (buffer_.size() >= kBufferLimit) Flush();
+  if (size >= kBufferLimit / 8) {  // large runs go to the file without a copy
+    Flush();
+    file_->WriteAt(end_, old_bytes, size);
+    end_ += size;
+    return;
   }
+  buffer_.append(old_bytes, size);
+  if (buffer_.size() >= kBufferLimit) Flush();
 }
 
 void JournalWriter::Flush() {
