@@ -108,17 +108,23 @@ TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNex
   const std::string one_record_table = one.substr(0, one.size() - 1 - record_size) + '\x1A';
   const auto file = dir.Path() / "zNT.DBF";
   for (const bool end_mark : {true, false}) {
-    WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
-    TableCursor cursor(TableAtPath(file));
-    cursor.Open();
-    EXPECT_EQ(cursor.RecordCount(), 1) << end_mark;
-    EXPECT_EQ(cursor.ReadReal(Field::Y), 25.0);
-    cursor.Edit();
-    cursor.WriteReal(Field::Y, 25.0);  // the same value: only the repair changes the file
-    cursor.Post();
-    std::string expected = one_record_table;
-    expected.replace(1, 3, ReadFileBytes(file).substr(1, 3));  // today's date
-    EXPECT_EQ(ReadFileBytes(file), expected) << end_mark;
+    for (const bool held : {false, true}) {  // a grid Post, a calculation's stored Posts
+      SCOPED_TRACE(std::string(end_mark ? "with" : "without") + " the end mark, " +
+                   (held ? "held writes" : "a single write"));
+      WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
+      TableCursor cursor(TableAtPath(file));
+      cursor.Open();
+      EXPECT_EQ(cursor.RecordCount(), 1);
+      EXPECT_EQ(cursor.ReadReal(Field::Y), 25.0);
+      if (held) cursor.HoldWrites();
+      cursor.Edit();
+      cursor.WriteReal(Field::Y, 25.0);  // the same value: only the repair changes the file
+      cursor.Post();
+      if (held) cursor.StoreHeldWrites();
+      std::string expected = one_record_table;
+      expected.replace(1, 3, ReadFileBytes(file).substr(1, 3));  // today's date
+      EXPECT_EQ(ReadFileBytes(file), expected);
+    }
   }
 }
 
