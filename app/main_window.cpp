@@ -30,6 +30,7 @@
 #include "core/cp1251.h"
 #include "core/engine_config.h"
 #include "core/table_cursor.h"
+#include "core/table_lock.h"
 #include "core/text_routines.h"
 #include "export/result_export.h"
 #include "graph/locale_texts.h"
@@ -182,6 +183,7 @@ void TForm1::SpeedButton1Click() {
 void TForm1::SpeedButton2Click() {
   std::string message;
   try {
+    const TableLock lock(Table2->TablePath(), LockMode::kShared);  // no writer changes it meanwhile
     message = ExportResults(Folders.data_dir, *Table2, picture_, SystemDateTimeText(),
                             DecimalSeparator(), list_buf_lines_);
   } catch (...) {

@@ -83,13 +83,25 @@ const BenchTable& TableOf(std::int64_t count) {
   return *table;
 }
 
-void BM_FlowCalculationOnTable(benchmark::State& state) {
+// Every iteration calculates the table as it was written: a second calculation of a
+// calculated table changes no byte, and the engine then writes nothing. With
+// `grid_refresh` the window's grid cursor reads the table again at the end, as the
+// calculate button has it do.
+void RunOnFreshTable(benchmark::State& state, bool grid_refresh) {
   const BenchTable& table = TableOf(state.range(0));
+  const std::string fresh = testing::ReadFileBytes(table.file);
+  TableCursor table1(TableAtPath(table.file));
   ResetPeakMemory();
   for (auto _ : state) {
+    state.PauseTiming();
+    table1.Close();
+    testing::WriteFileBytes(table.file, fresh);
+    if (grid_refresh) table1.Open();
+    state.ResumeTiming();
     TableCursor table2(TableAtPath(table.file));
     VectorLogSink log;
-    RunFlowCalculation(table2, log, Cp1251Text::FromAscii("bench"), table.dir.Path() / "!Res.txt");
+    RunFlowCalculation(table2, log, Cp1251Text::FromAscii("bench"), table.dir.Path() / "!Res.txt",
+                       [&] { if (grid_refresh) table1.Refresh(); });
     benchmark::DoNotOptimize(log);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -99,6 +111,14 @@ void BM_FlowCalculationOnTable(benchmark::State& state) {
   state.counters["VPOT"] = cursor.ReadReal(Field::VPOT);  // the same as the in-memory fit's
   state.counters["file_MiB"] =
       static_cast<double>(std::filesystem::file_size(table.file)) / (1024.0 * 1024.0);
+}
+
+void BM_FlowCalculationOnTable(benchmark::State& state) { RunOnFreshTable(state, false); }
+
+// The window's part of the calculate button without drawing: the calculation and the
+// grid cursor's Refresh.
+void BM_FlowCalculationWithGridRefresh(benchmark::State& state) {
+  RunOnFreshTable(state, true);
 }
 
 // The results of the in-memory fit, one entry per point.
@@ -173,6 +193,10 @@ void BM_TwoStageFitInMemory(benchmark::State& state) {
 BENCHMARK(BM_FlowCalculationOnTable)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FlowCalculationWithGridRefresh)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_TwoStageFitInMemory)

@@ -91,13 +91,16 @@ double Walk(TableCursor& cursor) {
   return sum;
 }
 
-// The write-back of one calculation stage: a real into every record, each stored at once.
+// The write-back of one calculation stage: a real into every record, the Posts reaching
+// the file together as a calculation's do.
 void EditPostPass(TableCursor& cursor, double value) {
-  for (cursor.First(); !cursor.AtEnd(); cursor.Next()) {
-    cursor.Edit();
-    cursor.WriteReal(Field::Y1, value + cursor.ReadReal(Field::X));
-    cursor.Post();
-  }
+  StoringTogether(cursor, [&] {
+    for (cursor.First(); !cursor.AtEnd(); cursor.Next()) {
+      cursor.Edit();
+      cursor.WriteReal(Field::Y1, value + cursor.ReadReal(Field::X));
+      cursor.Post();
+    }
+  });
 }
 
 void BM_Open(benchmark::State& state) {
@@ -135,6 +138,20 @@ void BM_EditPostPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// One Post from the grid: the table locked for the moment, one positioned write of the
+// record, and the file on the disk.
+void BM_SinglePost(benchmark::State& state) {
+  TableCursor cursor(znt::TableAtPath(TableOf(1000)));
+  cursor.Open();
+  double value = 0;
+  for (auto _ : state) {
+    cursor.Edit();
+    cursor.WriteReal(Field::Y1, value += 1.0 / 3.0);
+    cursor.Post();
+  }
+}
+
+BENCHMARK(BM_SinglePost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndWalk)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "core/cp1251.h"
 #include "core/number_text.h"
 #include "core/table_cursor.h"
+#include "core/table_lock.h"
 
 namespace znt {
 namespace {
@@ -197,11 +198,16 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
 
   // A stopped run closes Table2 too (dropping an edit that could not be stored), so that
   // the next command starts from a closed cursor.
+  // The table is the run's alone from its reading to the log file (a second writer waits,
+  // then stops); its Posts reach the file together, as one step (a failed run's too).
+  const TableLock lock(table2.TablePath(), LockMode::kExclusive);
   ClosingOnFailure(table2, [&] {
     table2.Open();
-    ClearResults(table2);
-    double vpot = 0.0;
-    for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
+    StoringTogether(table2, [&] {
+      ClearResults(table2);
+      double vpot = 0.0;
+      for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
+    });
   });
 
   log.AddLine(CalcLogRuleLine());

@@ -13,6 +13,7 @@
 #include "core/measurement_record.h"
 #include "core/number_text.h"
 #include "core/table_cursor.h"
+#include "core/table_lock.h"
 
 namespace znt::cli {
 namespace {
@@ -49,7 +50,9 @@ std::string CsvValue(const FieldValue& value) {
 
 int RunDump(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
-  TableCursor table2(TableAtPath(std::filesystem::path(args[0]) / "zNT.DBF"));
+  const std::filesystem::path table = std::filesystem::path(args[0]) / "zNT.DBF";
+  const TableLock lock(table, LockMode::kShared);  // no writer changes it meanwhile
+  TableCursor table2(TableAtPath(table));
   table2.Open();
   const auto& fields = AllFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {

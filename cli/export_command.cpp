@@ -10,6 +10,7 @@
 #include "cli/cli_command.h"
 #include "cli/picture_options.h"
 #include "core/table_cursor.h"
+#include "core/table_lock.h"
 #include "export/result_export.h"
 #include "graph/graph_view.h"
 #include "graph/locale_texts.h"
@@ -35,6 +36,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out) {
 
   const auto application = GuiApplicationIfNone();
   const std::filesystem::path folder = std::filesystem::u8path(folders.front());
+  const TableLock lock(folder / "zNT.DBF", LockMode::kShared);  // no writer changes it meanwhile
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   RasterSurface picture;
   GraphView view;

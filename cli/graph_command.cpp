@@ -14,6 +14,7 @@
 #include "cli/cli_command.h"
 #include "cli/picture_options.h"
 #include "core/table_cursor.h"
+#include "core/table_lock.h"
 #include "graph/graph_view.h"
 #include "graph/locale_texts.h"
 #include "graph/raster_surface.h"
@@ -54,6 +55,7 @@ int RunGraph(const std::vector<std::string>& args, std::ostream& out) {
 
   const auto application = GuiApplicationIfNone();
   const std::filesystem::path folder = std::filesystem::u8path(folders.front());
+  const TableLock lock(folder / "zNT.DBF", LockMode::kShared);  // no writer changes it meanwhile
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   RasterSurface picture;
   GraphView view;

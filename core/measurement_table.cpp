@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "core/number_text.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
+#include "core/table_journal.h"
+#include "core/table_lock.h"
 
 namespace znt {
 namespace {
@@ -56,6 +59,15 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A field type byte as a message shows it: the letter, or its code when it is no letter
+// (a zero byte would end the message).
+std::string TypeText(char type) {
+  if (type > ' ' && type < 0x7F) return "'" + std::string(1, type) + "'";
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(type));
+  return std::string("byte ") + code;
+}
 
 bool KindMatches(FieldKind kind, char type, std::uint8_t decimals) {
   switch (kind) {
@@ -162,40 +174,68 @@ MeasurementTable::~MeasurementTable() = default;
 
 std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file,
                                                          TableAccess access) {
+  // The table is read under a shared lock, held for the moment it takes unless this
+  // process holds the table already (a command's lock), so no writer changes it meanwhile.
+  const TableLock lock(file, LockMode::kShared);
   std::unique_ptr<MeasurementTable> table(new MeasurementTable());
   table->path_ = file;
-  table->file_ = RecordFile::Open(file, WriteMethod::kMappedWhereSafe, access);
-  const std::string name = "Table " + file.string();
-  const std::uint64_t size = table->file_->Size();
+  table->file_ = RecordFile::Open(file, access);
+  const TableBytes bytes = table->BytesBeforeInterruptedChange();
+  table->ReadHeader(bytes);
+  table->ReadFields();
+  table->ReadRecords(bytes);
+  return table;
+}
+
+// A journal beside the table means a group of changes was interrupted. A writer (this
+// process holds the table exclusively) writes its bytes back into the file; a reader may
+// not write and reads the file through the journal instead, which gives the same bytes.
+TableBytes MeasurementTable::BytesBeforeInterruptedChange() {
+  if (TableLock::HeldByThisProcess(path_, LockMode::kExclusive) && !file_->IsReadOnly()) {
+    RollBackJournal(*file_);
+    return TableBytes(*file_, std::nullopt);
+  }
+  std::optional<FoundJournal> found = ReadJournal(path_);
+  if (found && found->sealed) return TableBytes(*file_, std::move(found->content));
+  return TableBytes(*file_, std::nullopt);
+}
+
+void MeasurementTable::ReadHeader(const TableBytes& bytes) {
+  const std::string name = "Table " + path_.string();
+  const std::uint64_t size = bytes.Size();
   if (size == 0) throw TableError(name + " is empty: it holds no dBASE header");
   if (size < dbase::kHeaderSize) {
     throw TableError(name + " is truncated: " + std::to_string(size) +
                      " bytes, shorter than a dBASE header");
   }
   char head[dbase::kHeaderSize];
-  table->file_->ReadAt(0, head, sizeof head);
+  bytes.ReadAt(0, head, sizeof head);
   const auto version = static_cast<std::uint8_t>(head[0]);
   if (version != dbase::kVersion && version != dbase::kVersionWithMemo) {
     throw TableError(name + " is not a dBASE III table (first byte " + std::to_string(version) +
                      ")");
   }
-  table->count_ = Read32(head + 4);
-  table->header_size_ = Read16(head + 8);
-  table->record_size_ = Read16(head + 10);
-  if (table->header_size_ < dbase::kHeaderSize + dbase::kDescriptorSize + 1 ||
-      table->header_size_ > size || table->record_size_ == 0) {
+  count_ = Read32(head + 4);
+  header_size_ = Read16(head + 8);
+  record_size_ = Read16(head + 10);
+  if (header_size_ < dbase::kHeaderSize + dbase::kDescriptorSize + 1 || header_size_ > size ||
+      record_size_ == 0) {
     throw TableError(name + " has a damaged header: header size " +
-                     std::to_string(table->header_size_) + ", record size " +
-                     std::to_string(table->record_size_) + ", file size " + std::to_string(size));
+                     std::to_string(header_size_) + ", record size " +
+                     std::to_string(record_size_) + ", file size " + std::to_string(size));
   }
-  std::string header(table->header_size_, '\0');
-  table->file_->ReadAt(0, header.data(), header.size());
+  header_.assign(header_size_, '\0');
+  bytes.ReadAt(0, header_.data(), header_.size());
+}
+
+void MeasurementTable::ReadFields() {
+  const std::string name = "Table " + path_.string();
   std::array<bool, kFieldCount> found{};
   std::size_t offset = 1;
-  for (std::size_t d = dbase::kHeaderSize;
-       d + dbase::kDescriptorSize <= header.size() && header[d] != dbase::kHeaderEnd;
+  std::size_t d = dbase::kHeaderSize;
+  for (; d + dbase::kDescriptorSize <= header_.size() && header_[d] != dbase::kHeaderEnd;
        d += dbase::kDescriptorSize) {
-    const char* desc = header.data() + d;
+    const char* desc = header_.data() + d;
     const std::string_view field_name(desc, strnlen(desc, 11));
     const char type = desc[11];
     const auto width = static_cast<std::uint8_t>(desc[16]);
@@ -206,35 +246,35 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
       const FieldInfo& info = InfoOf(*field);
       if (!KindMatches(info.kind, type, decimals) || width == 0) {
         throw TableError(name + ": field " + std::string(info.name) + " must be " +
-                         KindName(info.kind) + ", it is of type '" + std::string(1, type) +
-                         "' with width " + std::to_string(width) + " and " +
+                         KindName(info.kind) + ", it is of type " + TypeText(type) +
+                         " with width " + std::to_string(width) + " and " +
                          std::to_string(decimals) + " decimals");
       }
       const auto i = static_cast<std::size_t>(IndexOf(*field));
       found[i] = true;
-      table->offset_[i] = static_cast<std::uint16_t>(offset);
-      table->width_[i] = width;
+      offset_[i] = static_cast<std::uint16_t>(offset);
+      width_[i] = width;
     }
     offset += width;
   }
-  if (offset != table->record_size_) {
+  if (offset != record_size_) {
     throw TableError(name + " has a damaged header: its fields take " + std::to_string(offset) +
-                     " bytes per record, the header says " + std::to_string(table->record_size_));
+                     " bytes per record, the header says " + std::to_string(record_size_));
   }
-  const std::uint64_t needed =
-      table->header_size_ + std::uint64_t{table->count_} * table->record_size_;
-  if (size < needed) {
-    throw TableError(name + " is truncated: its header says " + std::to_string(table->count_) +
-                     " records of " + std::to_string(table->record_size_) + " bytes (" +
-                     std::to_string(needed) + " bytes in all), the file has " +
-                     std::to_string(size) + " bytes");
+  // Past the descriptors' end mark a header holds only padding (zero bytes). Anything else
+  // there means the header size reaches into the records: every record would be read
+  // shifted, so the table is refused here, by every command alike.
+  const std::size_t padding = std::min(d + 1, header_.size());
+  if (header_.find_first_not_of('\0', padding) != std::string::npos) {
+    throw TableError(name + " has a damaged header: its header size " +
+                         std::to_string(header_size_) +
+                         " reaches past the end of the field descriptors at byte " +
+                         std::to_string(d + 1) + " into the records",
+                     "Таблица " + path_.string() + " имеет поврежденный заголовок: размер " +
+                         "заголовка " + std::to_string(header_size_) +
+                         " заходит за конец описаний полей (байт " + std::to_string(d + 1) +
+                         ") в записи");
   }
-  if (size > needed + 1) {
-    throw TableError(name + " does not match its header: " + std::to_string(table->count_) +
-                     " records of " + std::to_string(table->record_size_) + " bytes need " +
-                     std::to_string(needed) + " bytes, the file has " + std::to_string(size));
-  }
-
   std::string missing;
   for (const FieldInfo& info : AllFields()) {
     if (!found[static_cast<std::size_t>(IndexOf(info.field))]) {
@@ -244,12 +284,69 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
   if (!missing.empty()) {
     throw TableError(name + " is not a measurement table: it lacks the field(s) " + missing);
   }
+}
 
-  table->records_.resize(std::size_t{table->count_} * table->record_size_);
-  if (!table->records_.empty()) {
-    table->file_->ReadAt(table->header_size_, table->records_.data(), table->records_.size());
+// The header's record count is authoritative. A file one whole record longer (an append
+// killed between the record and the new count) opens with the extra record ignored; the
+// next write cuts it off.
+void MeasurementTable::ReadRecords(const TableBytes& bytes) {
+  const std::string name = "Table " + path_.string();
+  const std::uint64_t size = bytes.Size();
+  const std::uint64_t needed = header_size_ + std::uint64_t{count_} * record_size_;
+  if (size < needed) {
+    throw TableError(name + " is truncated: its header says " + std::to_string(count_) +
+                         " records of " + std::to_string(record_size_) + " bytes (" +
+                         std::to_string(needed) + " bytes in all), the file has " +
+                         std::to_string(size) + " bytes",
+                     "Таблица " + path_.string() + " обрезана: по заголовку в ней " +
+                         std::to_string(count_) + " записей по " + std::to_string(record_size_) +
+                         " байт (всего " + std::to_string(needed) + " байт), в файле " +
+                         std::to_string(size) + " байт");
   }
-  return table;
+  const std::uint64_t extra = size - needed;
+  const bool interrupted_append = extra == record_size_ || extra == record_size_ + 1u;
+  if (extra > 1 && !interrupted_append) {
+    throw TableError(name + " does not match its header: " + std::to_string(count_) +
+                         " records of " + std::to_string(record_size_) + " bytes need " +
+                         std::to_string(needed) + " bytes, the file has " + std::to_string(size),
+                     "Таблица " + path_.string() + " не согласуется со своим заголовком: " +
+                         std::to_string(count_) + " записей по " + std::to_string(record_size_) +
+                         " байт занимают " + std::to_string(needed) + " байт, в файле " +
+                         std::to_string(size) + " байт");
+  }
+  const std::uint64_t memory = PhysicalMemorySize();
+  auto too_large = [&] {
+    return TableError(name + " is too large to be read: " + std::to_string(count_) +
+                          " records of " + std::to_string(record_size_) + " bytes take " +
+                          std::to_string(needed) + " bytes, this computer has " +
+                          std::to_string(memory) + " bytes of memory",
+                      "Таблица " + path_.string() + " слишком велика для чтения: " +
+                          std::to_string(count_) + " записей по " +
+                          std::to_string(record_size_) + " байт занимают " +
+                          std::to_string(needed) + " байт, а памяти в компьютере " +
+                          std::to_string(memory) + " байт");
+  };
+  if (needed > memory || needed - header_size_ > records_.max_size()) throw too_large();
+  try {
+    records_.resize(static_cast<std::size_t>(needed - header_size_));
+  } catch (const std::bad_alloc&) {
+    throw too_large();
+  }
+  if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
+  double unknown = 0;
+  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+  try {
+    decoded_.assign(std::size_t{count_} * kFieldCount, unknown);
+  } catch (const std::bad_alloc&) {
+    throw too_large();
+  }
+  if (interrupted_append) {
+    tail_.assign(1, dbase::kEndOfFile);
+    tail_needs_writing_ = true;
+  } else {
+    tail_.assign(static_cast<std::size_t>(extra), '\0');
+    if (extra != 0) bytes.ReadAt(needed, tail_.data(), tail_.size());
+  }
 }
 
 bool MeasurementTable::IsDeleted(std::uint32_t physical) const {
@@ -257,6 +354,28 @@ bool MeasurementTable::IsDeleted(std::uint32_t physical) const {
 }
 
 FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) const {
+  const auto i = static_cast<std::size_t>(IndexOf(field));
+  if (InfoOf(field).kind == FieldKind::kText) return DecodeField(physical, field);
+  double& known = decoded_[std::size_t{physical} * kFieldCount + i];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &known, sizeof bits);
+  if (bits == kUnknownBits) {
+    const FieldValue value = DecodeField(physical, field);
+    if (std::holds_alternative<std::monostate>(value)) {
+      std::memcpy(&known, &kEmptyBits, sizeof known);
+    } else if (const double* real = std::get_if<double>(&value)) {
+      known = *real;
+    } else {
+      known = std::get<std::int32_t>(value);
+    }
+    return value;
+  }
+  if (bits == kEmptyBits) return std::monostate{};
+  if (InfoOf(field).kind == FieldKind::kReal) return known;
+  return static_cast<std::int32_t>(known);
+}
+
+FieldValue MeasurementTable::DecodeField(std::uint32_t physical, Field field) const {
   const auto i = static_cast<std::size_t>(IndexOf(field));
   const std::string_view raw(records_.data() + std::size_t{physical} * record_size_ + offset_[i],
                              width_[i]);
@@ -269,6 +388,13 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   }
   const std::string_view text = Trimmed(raw);
   if (text.empty()) return std::monostate{};
+  if (info.kind == FieldKind::kSmallInt && text.size() <= 6) {
+    // Plain digits, the form this program stores ("1", "-32768"), read directly.
+    std::int32_t integer = 0;
+    const char* const end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, integer);
+    if (result.ec == std::errc() && result.ptr == end && text.front() != '-') return integer;
+  }
   const std::optional<double> value = ParseRealText(text);
   auto bad = [&](const char* what) {
     return TableError("Table " + path_.string() + ", record " + std::to_string(physical + 1) +
@@ -295,6 +421,59 @@ std::string MeasurementTable::EncodeField(Field field, const FieldValue& value) 
   return EncodeValue(InfoOf(field), value, width_[i], path_);
 }
 
+// The common values (blanks, a real whose shortest plain text fits, a small integer) are
+// written straight into the record; the rest, and every refusal, go through EncodeValue,
+// which gives the same bytes.
+bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
+                                  const FieldValue& value) const {
+  const auto i = static_cast<std::size_t>(IndexOf(field));
+  char* const out = record_bytes.data() + offset_[i];
+  const std::size_t width = width_[i];
+  const FieldKind kind = InfoOf(field).kind;
+  auto right_aligned = [&](const char* text, std::size_t length) {
+    std::memset(out, ' ', width - length);
+    std::memcpy(out + (width - length), text, length);
+  };
+  if (std::holds_alternative<std::monostate>(value)) {
+    std::memset(out, ' ', width);
+    return true;
+  }
+  char text[32];
+  if (const double* real = std::get_if<double>(&value);
+      real && kind == FieldKind::kReal && std::isfinite(*real)) {
+    // A calculation writes the same value into a field of every record (A, B, VPOT...):
+    // the text of the last value stored in each field is kept.
+    LastText& last = last_text_[i];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, real, sizeof bits);
+    if (last.length != 0 && last.bits == bits) {
+      right_aligned(last.text, last.length);
+      return true;
+    }
+    const auto result = std::to_chars(text, text + sizeof text, *real, std::chars_format::fixed);
+    const auto length = static_cast<std::size_t>(result.ptr - text);
+    const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
+    if (result.ec == std::errc() && length <= width && !minus_zero) {
+      right_aligned(text, length);
+      last.bits = bits;
+      last.length = static_cast<std::uint8_t>(length);
+      std::memcpy(last.text, text, length);
+      return true;
+    }
+  } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
+             integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
+    const auto result = std::to_chars(text, text + sizeof text, *integer);
+    const auto length = static_cast<std::size_t>(result.ptr - text);
+    if (length <= width) {
+      right_aligned(text, length);
+      return true;
+    }
+  }
+  const std::string encoded = EncodeField(field, value);
+  std::memcpy(out, encoded.data(), width);
+  return false;
+}
+
 void MeasurementTable::CheckStorable(const MeasurementRecord& record,
                                      const FieldMask& fields) const {
   for (const FieldInfo& info : AllFields()) {
@@ -307,53 +486,272 @@ void MeasurementTable::CheckStorable(const MeasurementRecord& record,
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   const std::size_t start = std::size_t{physical} * record_size_;
-  // The fields not written keep what the file holds now, not this image's copy: another
-  // cursor on the table may have stored them since this one read the table.
-  std::string bytes(record_size_, '\0');
-  file_->ReadAt(header_size_ + std::uint64_t{start}, bytes.data(), bytes.size());
+  std::optional<TableLock> lock;
+  scratch_.assign(records_.data() + start, record_size_);
+  if (!holding_writes_) {
+    lock.emplace(BeginSingleWrite());
+    // The fields not written keep what the file holds now, not this image's copy: another
+    // cursor on the table may have stored them since this one read the table.
+    file_->ReadAt(header_size_ + std::uint64_t{start}, scratch_.data(), scratch_.size());
+  }
+  FieldMask exact;
   for (const FieldInfo& info : AllFields()) {
     const auto i = static_cast<std::size_t>(IndexOf(info.field));
-    if (fields.test(i))
-      bytes.replace(offset_[i], width_[i], EncodeField(info.field, record[info.field]));
+    if (fields.test(i)) exact.set(i, EncodeInto(scratch_, info.field, record[info.field]));
   }
-  WriteDateIfFirstChange();
-  file_->WriteAt(header_size_ + std::uint64_t{start}, bytes.data(), bytes.size());
-  std::memcpy(records_.data() + start, bytes.data(), bytes.size());
+  // What is known of the record's values: the ones stored exactly; the file's, read
+  // again, may differ from the image's in the other fields of a single write.
+  double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
+  for (const FieldInfo& info : AllFields()) {
+    const auto i = static_cast<std::size_t>(IndexOf(info.field));
+    if (fields.test(i) && exact.test(i)) {
+      const FieldValue& value = record[info.field];
+      if (const double* real = std::get_if<double>(&value)) {
+        known[i] = *real;
+      } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+        known[i] = *integer;
+      } else {
+        std::memcpy(&known[i], &kEmptyBits, sizeof known[i]);
+      }
+    } else if (fields.test(i) || !holding_writes_) {
+      std::memcpy(&known[i], &kUnknownBits, sizeof known[i]);
+    }
+  }
+  StampDateIfFirstChange();
+  if (holding_writes_) {
+    std::memcpy(records_.data() + start, scratch_.data(), scratch_.size());
+    MarkChanged(header_size_ + std::uint64_t{start}, record_size_);
+    return;
+  }
+  file_->WriteAt(header_size_ + std::uint64_t{start}, scratch_.data(), scratch_.size());
+  std::memcpy(records_.data() + start, scratch_.data(), scratch_.size());
+  FinishSingleWrite();
 }
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   std::string bytes(record_size_ + 1, ' ');
   bytes[0] = dbase::kLive;
-  for (const FieldInfo& info : AllFields()) {
-    const auto i = static_cast<std::size_t>(IndexOf(info.field));
-    bytes.replace(offset_[i], width_[i], EncodeField(info.field, record[info.field]));
-  }
+  for (const FieldInfo& info : AllFields()) EncodeInto(bytes, info.field, record[info.field]);
   bytes[record_size_] = dbase::kEndOfFile;
   if (count_ == std::numeric_limits<std::uint32_t>::max()) {
     throw TableError("Table " + path_.string() + " is full");
   }
-  WriteDateIfFirstChange();
-  file_->WriteAt(header_size_ + std::uint64_t{count_} * record_size_, bytes.data(), bytes.size());
-  char count_bytes[4];
-  Write32(count_bytes, count_ + 1);
-  file_->WriteAt(4, count_bytes, sizeof count_bytes);
+  const std::uint64_t end = header_size_ + std::uint64_t{count_} * record_size_;
+  std::optional<TableLock> lock;
+  if (!holding_writes_) {
+    lock.emplace(BeginSingleWrite());
+    // Another program may have appended since this image was read: its record would be
+    // overwritten.
+    char stored_count[4];
+    file_->ReadAt(4, stored_count, sizeof stored_count);
+    if (Read32(stored_count) != count_) {
+      throw TableError("Table " + path_.string() +
+                           " was changed by another program since it was read: read it again "
+                           "and repeat the change",
+                       "Таблица " + path_.string() +
+                           " изменена другой программой после чтения: перечитайте ее и "
+                           "повторите изменение");
+    }
+  }
+  StampDateIfFirstChange();
+  Write32(header_.data() + 4, count_ + 1);
+  if (holding_writes_) {
+    records_.insert(records_.end(), bytes.begin(), bytes.end() - 1);
+    AddUnknownValues();
+    tail_.assign(1, dbase::kEndOfFile);
+    MarkChanged(4, 4);
+    MarkChanged(end, record_size_);
+    return count_++;
+  }
+  // The record first, on the disk, then the count: a kill between them leaves a file one
+  // record longer than its header says, which opens as before the append.
+  file_->WriteAt(end, bytes.data(), bytes.size());
+  file_->Sync();
+  file_->WriteAt(4, header_.data() + 4, 4);
   records_.insert(records_.end(), bytes.begin(), bytes.end() - 1);
-  return count_++;
+  AddUnknownValues();
+  tail_.assign(1, dbase::kEndOfFile);
+  tail_needs_writing_ = false;  // the appended record and its end mark replaced any extra
+  ++count_;
+  FinishSingleWrite();
+  return count_ - 1;
 }
 
 void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   const std::size_t start = std::size_t{physical} * record_size_;
-  WriteDateIfFirstChange();
-  file_->WriteAt(header_size_ + std::uint64_t{start}, &dbase::kDeleted, 1);
+  std::optional<TableLock> lock;
+  if (!holding_writes_) lock.emplace(BeginSingleWrite());
+  StampDateIfFirstChange();
   records_[start] = dbase::kDeleted;
+  if (holding_writes_) {
+    MarkChanged(header_size_ + std::uint64_t{start}, 1);
+    return;
+  }
+  file_->WriteAt(header_size_ + std::uint64_t{start}, &dbase::kDeleted, 1);
+  FinishSingleWrite();
 }
 
-void MeasurementTable::WriteDateIfFirstChange() {
+void MeasurementTable::AddUnknownValues() {
+  double unknown = 0;
+  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+  decoded_.insert(decoded_.end(), kFieldCount, unknown);
+}
+
+void MeasurementTable::StampDateIfFirstChange() {
   if (date_written_) return;
-  char header[4] = {};
-  StampDate(header);
-  file_->WriteAt(1, header + 1, 3);
+  StampDate(header_.data());
+  if (holding_writes_) {
+    MarkChanged(1, 3);
+  } else {
+    file_->WriteAt(1, header_.data() + 1, 3);
+  }
   date_written_ = true;
+}
+
+// A change outside a group is written at once, under the table's exclusive lock for the
+// moment it takes (or the lock this process holds). A journal left by an interrupted group
+// is written back first: the image was read through it.
+TableLock MeasurementTable::BeginSingleWrite() {
+  TableLock lock(path_, LockMode::kExclusive);
+  if (!file_->IsReadOnly()) RollBackJournal(*file_);
+  return lock;
+}
+
+void MeasurementTable::FinishSingleWrite() {
+  if (tail_needs_writing_) {
+    const std::uint64_t end = header_size_ + std::uint64_t{records_.size()};
+    file_->Resize(end);
+    file_->WriteAt(end, tail_.data(), tail_.size());
+    tail_needs_writing_ = false;
+  }
+  file_->Sync();
+}
+
+void MeasurementTable::MarkChanged(std::uint64_t offset, std::uint64_t size) {
+  changed_begin_ = std::min(changed_begin_, offset);
+  changed_end_ = std::max(changed_end_, offset + size);
+}
+
+void MeasurementTable::HoldWrites() {
+  if (holding_writes_) return;
+  group_lock_.emplace(path_, LockMode::kExclusive);
+  if (!file_->IsReadOnly()) RollBackJournal(*file_);
+  holding_writes_ = true;
+  changed_begin_ = std::numeric_limits<std::uint64_t>::max();
+  changed_end_ = 0;
+}
+
+void MeasurementTable::DropHeldWrites() noexcept {
+  holding_writes_ = false;
+  group_lock_.reset();
+}
+
+// The group reaches the file as one step: the bytes it changes are compared with the file
+// block by block, the old bytes of the changed blocks go into the journal, the journal is
+// sealed and on the disk, then the new bytes go into the table in place (the file stays the
+// same file, so locks and other programs' open handles stay valid), the table is put on the
+// disk and the journal removed. A failure on the way writes the journal back at once.
+void MeasurementTable::StoreHeldWrites() {
+  if (!holding_writes_) return;
+  holding_writes_ = false;
+  const std::optional<TableLock> lock = std::move(group_lock_);
+  group_lock_.reset();
+  const std::uint64_t end = header_size_ + std::uint64_t{records_.size()};
+  if (changed_begin_ >= changed_end_ && !tail_needs_writing_) return;
+  if (file_->IsReadOnly()) {
+    file_->WriteAt(0, nullptr, 0);  // throws the read-only error
+  }
+  const std::uint64_t old_size = file_->Size();
+  const std::uint64_t new_size = end + tail_.size();
+  JournalWriter journal(path_, old_size);
+  std::vector<PendingWrite> writes;
+  std::string old_bytes;
+  if (changed_begin_ < header_size_) {
+    const std::uint64_t to = std::min<std::uint64_t>(changed_end_, header_size_);
+    CollectChanges(changed_begin_, header_.data() + changed_begin_,
+                   static_cast<std::size_t>(to - changed_begin_), old_size, old_bytes, journal,
+                   writes);
+  }
+  const std::uint64_t from = std::max<std::uint64_t>(changed_begin_, header_size_);
+  const std::uint64_t to = std::min(changed_end_, end);
+  if (from < to) {
+    CollectChanges(from, records_.data() + (from - header_size_),
+                   static_cast<std::size_t>(to - from), old_size, old_bytes, journal, writes);
+  }
+  CollectChanges(end, tail_.data(), tail_.size(), old_size, old_bytes, journal, writes);
+  // Bytes past the new end (an extra record being cut off) are kept for the way back too.
+  for (std::uint64_t at = new_size; at < old_size;) {
+    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(old_size - at, 1 << 20));
+    old_bytes.resize(part);
+    file_->ReadAt(at, old_bytes.data(), part);
+    journal.Save(at, old_bytes.data(), part);
+    at += part;
+  }
+  if (journal.IsEmpty() && writes.empty() && old_size == new_size) return;
+  journal.Seal();
+  try {
+    for (const PendingWrite& write : writes) file_->WriteAt(write.offset, write.bytes, write.size);
+    if (old_size > new_size) file_->Resize(new_size);
+    file_->Sync();
+  } catch (...) {
+    try {
+      RollBackJournal(*file_);
+    } catch (...) {
+      // The journal stays beside the table: the next write or command writes it back.
+    }
+    throw;
+  }
+  journal.Remove();
+  tail_needs_writing_ = false;
+}
+
+// Compares `size` bytes of the image that belong at `offset` of the file with the file in
+// blocks; a block that differs (or lies past the file's old end) becomes a pending write,
+// and its old bytes go into the journal.
+void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
+                                      std::uint64_t old_size, std::string& old_bytes,
+                                      JournalWriter& journal,
+                                      std::vector<PendingWrite>& writes) const {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(kChunk, size - done);
+    const std::uint64_t at = offset + done;
+    const std::size_t present =
+        at >= old_size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(part, old_size - at));
+    old_bytes.resize(part);
+    if (present != 0) file_->ReadAt(at, old_bytes.data(), present);
+    // A run of changed blocks within the chunk: its old bytes go into the journal at once.
+    std::size_t run_begin = 0;
+    std::size_t run_old_end = 0;
+    bool in_run = false;
+    auto end_run = [&] {
+      if (in_run) {
+        journal.Save(at + run_begin, old_bytes.data() + run_begin, run_old_end - run_begin);
+      }
+      in_run = false;
+    };
+    for (std::size_t b = 0; b < part; b += kBlock) {
+      const std::size_t length = std::min(kBlock, part - b);
+      const std::size_t old_length = b >= present ? 0 : std::min(length, present - b);
+      const char* const now = image + done + b;
+      if (old_length == length && std::memcmp(old_bytes.data() + b, now, length) == 0) {
+        end_run();
+        continue;
+      }
+      if (!in_run) run_begin = run_old_end = b;
+      in_run = true;
+      if (old_length != 0) run_old_end = b + old_length;  // bytes past the old end: none
+      if (!writes.empty() && writes.back().offset + writes.back().size == at + b &&
+          writes.back().bytes + writes.back().size == now) {
+        writes.back().size += length;
+      } else {
+        writes.push_back({at + b, now, length});
+      }
+    }
+    end_run();
+    done += part;
+  }
 }
 
 std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {

@@ -4,25 +4,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "measurement_record.h"
 #include "record_file.h"
+#include "table_lock.h"
 
 namespace znt {
+
+class JournalWriter;
+class RecordFile;
+class TableBytes;
 
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
 
 // The measurement table: a dBASE III file (zNT.DBF) held in memory as its record image.
-// Every change is written through to the file before the call returns; deleted records
-// stay in the file, marked, and are skipped by BuildOrder.
+// Every change is written through to the file (and to the disk) before the call returns,
+// unless writes are held: then changes collect in the image until StoreHeldWrites puts
+// them into the file as one step, so that after a kill or a power cut the file holds all
+// of them or none. Deleted records stay in the file, marked, and are skipped by BuildOrder.
 class MeasurementTable {
  public:
   // Reads and checks the file: a dBASE III header whose counts agree with the file's
   // length and the fifteen fields of the right kinds. Throws TableError naming the file
-  // and what is wrong. A table opened with kReadOnly refuses every write.
+  // and what is wrong. Reads under the table's shared lock; a journal of an interrupted
+  // group of changes is written back first when this process holds the table exclusively,
+  // else the table is read as the journal says it was. A table opened with kReadOnly
+  // refuses every write.
   static std::unique_ptr<MeasurementTable> Open(const std::filesystem::path& file,
                                                 TableAccess access = TableAccess::kReadWrite);
   ~MeasurementTable();
@@ -52,14 +63,42 @@ class MeasurementTable {
   // Marks the record deleted in the file.
   void DeleteRecord(std::uint32_t physical);
 
+  // From HoldWrites on, WriteRecord, AppendRecord and DeleteRecord change only the image,
+  // under the table's exclusive lock (this process's, or taken here, waiting as TableLock
+  // does); StoreHeldWrites puts every change into the file in one atomic step and puts it
+  // on the disk. DropHeldWrites forgets that writes are held (the image keeps the changes).
+  void HoldWrites();
+  void StoreHeldWrites();
+  void DropHeldWrites() noexcept;
+
   // Physical numbers of the live records in ascending NUM, stable by physical position,
   // records with an empty NUM first (the index "NUM").
   std::vector<std::uint32_t> BuildOrder() const;
 
  private:
+  // A block of the image that differs from the file: where it goes, and its new bytes.
+  struct PendingWrite {
+    std::uint64_t offset;
+    const char* bytes;
+    std::size_t size;
+  };
+
   MeasurementTable() = default;
+  TableBytes BytesBeforeInterruptedChange();
+  void ReadHeader(const TableBytes& bytes);
+  void ReadFields();
+  void ReadRecords(const TableBytes& bytes);
   std::string EncodeField(Field field, const FieldValue& value) const;
-  void WriteDateIfFirstChange();
+  FieldValue DecodeField(std::uint32_t physical, Field field) const;
+  bool EncodeInto(std::string& record_bytes, Field field, const FieldValue& value) const;
+  void AddUnknownValues();
+  void StampDateIfFirstChange();
+  TableLock BeginSingleWrite();
+  void FinishSingleWrite();
+  void MarkChanged(std::uint64_t offset, std::uint64_t size);
+  void CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
+                      std::uint64_t old_size, std::string& old_bytes, JournalWriter& journal,
+                      std::vector<PendingWrite>& writes) const;
 
   std::filesystem::path path_;
   std::unique_ptr<RecordFile> file_;
@@ -68,8 +107,29 @@ class MeasurementTable {
   std::uint16_t record_size_ = 0;
   std::array<std::uint16_t, kFieldCount> offset_{};  // of each field within a record
   std::array<std::uint8_t, kFieldCount> width_{};
-  std::vector<char> records_;  // count_ * record_size_ bytes, as in the file
+  std::string header_;           // header_size_ bytes: header and field descriptors
+  std::vector<char> records_;    // count_ * record_size_ bytes, as in the file
+  std::string tail_;             // what follows the records: the end-of-file mark, if any
+  bool tail_needs_writing_ = false;  // the file still holds an interrupted append's record
   bool date_written_ = false;
+  bool holding_writes_ = false;
+  std::optional<TableLock> group_lock_;  // while writes are held
+  std::uint64_t changed_begin_ = 0;      // file offsets of the image's held changes
+  std::uint64_t changed_end_ = 0;
+  std::string scratch_;  // a record being encoded
+  // The text of the last real stored in each field, by the value's bits (0 length: none).
+  struct LastText {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    char text[32];
+  };
+  mutable std::array<LastText, kFieldCount> last_text_{};
+  // The values of the numeric fields as read or stored, kFieldCount per record, so that a
+  // walk over the table parses each stored text once; two NaNs (never a stored value)
+  // mark a value not read yet and an empty field.
+  static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
+  static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
+  mutable std::vector<double> decoded_;
 };
 
 // Writes a new, valid table file holding these records (the delivered table, fixtures).

@@ -45,6 +45,7 @@ void TableCursor::Open() {
 }
 
 void TableCursor::Close() noexcept {
+  if (table_) table_->DropHeldWrites();
   table_.reset();
   order_.clear();
   state_ = CursorState::kClosed;
@@ -203,6 +204,16 @@ void TableCursor::Refresh() {
   }
   StandOn(row);
   at_end_ = at_end_ || end;
+}
+
+void TableCursor::HoldWrites() {
+  RequireOpen();
+  table_->HoldWrites();
+}
+
+void TableCursor::StoreHeldWrites() {
+  RequireOpen();
+  table_->StoreHeldWrites();
 }
 
 double TableCursor::ReadReal(Field field) const {

@@ -35,8 +35,10 @@ class TableCursor {
 
   // Opens the table and stands on the first record; does nothing when already open.
   void Open();
-  // Drops a pending edit and closes the table.
+  // Drops a pending edit and closes the table (writes still held are dropped as well).
   void Close() noexcept;
+  // The table file the cursor opens (asks the locator, as Open does).
+  std::filesystem::path TablePath() const { return locator_(); }
   bool IsOpen() const { return state_ != CursorState::kClosed; }
   CursorState State() const { return state_; }
   bool IsEditing() const { return state_ == CursorState::kEdit || state_ == CursorState::kInsert; }
@@ -73,6 +75,11 @@ class TableCursor {
   // Reads the table file again; the current record stays current. A pending edit is
   // posted first.
   void Refresh();
+  // From HoldWrites on, Posts and Deletes change the cursor's image only, under the
+  // table's exclusive lock; StoreHeldWrites puts them all into the file as one atomic step
+  // (see MeasurementTable). Use StoringTogether rather than these two.
+  void HoldWrites();
+  void StoreHeldWrites();
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
   // or as the empty text. Throw TableError on a closed cursor or an empty table.
@@ -133,6 +140,21 @@ void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
     cursor.Close();
     throw;
   }
+}
+
+// Runs a walk whose changes reach the file as one step: on success, and also when the walk
+// fails (what it posted stays posted, as when every Post wrote through), the held writes
+// are stored, then a failure goes on.
+template <typename Walk>
+void StoringTogether(TableCursor& cursor, Walk&& walk) {
+  cursor.HoldWrites();
+  try {
+    walk();
+  } catch (...) {
+    cursor.StoreHeldWrites();
+    throw;
+  }
+  cursor.StoreHeldWrites();
 }
 
 }  // namespace znt

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/dbase_layout.h"
+#include "core/record_file.h"
+#include "core/table_journal.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "support/test_support.h"
@@ -60,8 +62,14 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
        "not a dBASE"},
       {"one byte beyond the end-of-file mark", [](std::string b) { return b + '\x1A'; },
        "does not match its header"},
-      {"record count too small for the file",
-       [](std::string b) { return b.replace(4, 1, 1, '\x01'); }, "does not match its header"},
+      {"record count too small for the file by more than a record",
+       [](std::string b) { return b.replace(4, 1, 1, '\x00'); }, "does not match its header"},
+      {"record count times size past the file's end",
+       [](std::string b) { return b.replace(4, 4, std::string("\xFF\xFF\xFF\x00", 4)); },
+       "truncated: its header says 16777215 records of 349 bytes (5855248548 bytes in all), the file has 1212 bytes"},
+      {"header size one byte too large (reaching into the records)",
+       [](std::string b) { b[8] = static_cast<char>(b[8] + 1); return b; },
+       "its header size 514 reaches past the end of the field descriptors"},
       {"record size disagreeing with the fields",
        [](std::string b) {
          b[10] = static_cast<char>(b[10] + 1);
@@ -77,6 +85,9 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"a small integer with decimals",
        [](std::string b) { return b.replace(kDescriptorsStart + 7 * 32 + 17, 1, 1, '\x02'); },
        "field METKA must be a numeric (N) field without decimals"},
+      {"a zero field type byte, named in full",
+       [](std::string b) { return b.replace(kDescriptorsStart + 8 * 32 + 11, 1, 1, '\0'); },
+       "it is of type byte 0x00 with width 48 and 0 decimals"},
   };
   TempDir dir;
   const std::string valid = ValidTableBytes(dir);
@@ -93,6 +104,58 @@ TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
   TempDir dir;
   EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
   EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
+}
+
+// An append killed between its record and the header's new count leaves one whole record
+// more than the header says (with or without the end-of-file mark after it): the header's
+// count holds, and the next write cuts the extra record off.
+TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNextWrite) {
+  TempDir dir;
+  const std::string two = ValidTableBytes(dir);
+  std::string one = two;
+  one[4] = '\x01';
+  const std::size_t record_size = 349;
+  const std::string one_record_table = one.substr(0, one.size() - 1 - record_size) + '\x1A';
+  const auto file = dir.Path() / "zNT.DBF";
+  for (const bool end_mark : {true, false}) {
+    for (const bool held : {false, true}) {  // a grid Post, a calculation's stored Posts
+      SCOPED_TRACE(std::string(end_mark ? "with" : "without") + " the end mark, " +
+                   (held ? "held writes" : "a single write"));
+      WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
+      TableCursor cursor(TableAtPath(file));
+      cursor.Open();
+      EXPECT_EQ(cursor.RecordCount(), 1);
+      EXPECT_EQ(cursor.ReadReal(Field::Y), 25.0);
+      if (held) cursor.HoldWrites();
+      cursor.Edit();
+      cursor.WriteReal(Field::Y, 25.0);  // the same value: only the repair changes the file
+      cursor.Post();
+      if (held) cursor.StoreHeldWrites();
+      std::string expected = one_record_table;
+      expected.replace(1, 3, ReadFileBytes(file).substr(1, 3));  // today's date
+      EXPECT_EQ(ReadFileBytes(file), expected);
+    }
+  }
+}
+
+TEST(MeasurementTableOpen, RefusesATableLargerThanMemoryNamingItsSize) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  // A sparse file whose header and length agree, larger than this computer's memory.
+  const std::uint64_t memory = PhysicalMemorySize();
+  const std::uint64_t count = memory / 349 + 1;
+  if (count > 0xFFFFFFFFu) GTEST_SKIP() << "memory larger than any table";
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  const auto file = dir.Path() / "zNT.DBF";
+  WriteFileBytes(file, bytes.substr(0, 513));
+  std::error_code error;
+  std::filesystem::resize_file(file, 513 + count * 349 + 1, error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  const std::string message = OpenError(file);
+  EXPECT_NE(message.find(file.string() + " is too large to be read: " + std::to_string(count) +
+                         " records of 349 bytes take " + std::to_string(513 + count * 349)),
+            std::string::npos)
+      << message;
 }
 
 TEST(MeasurementTableOpen, AcceptsAFileWithoutTheEndOfFileMark) {
@@ -212,6 +275,57 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
   EXPECT_TRUE(reread->IsDeleted(0));
   EXPECT_EQ(std::get<double>(reread->ReadField(1, Field::Y)), 44.0);
   EXPECT_EQ(ReadFileBytes(file).back(), dbase::kEndOfFile);
+}
+
+// Held writes change nothing in the file until they are stored, then give the file the
+// very bytes that writing each change through gives.
+TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
+  TempDir through_dir;
+  TempDir held_dir;
+  const std::vector<MeasurementRecord> points = {testing::Point(1, 10, 25),
+                                                 testing::Point(2, 20, 44)};
+  const auto through = WriteTable(through_dir.Path(), points);
+  const auto held = WriteTable(held_dir.Path(), points);
+  const std::string before = ReadFileBytes(held);
+  auto change = [](MeasurementTable& table) {
+    MeasurementRecord record = table.ReadRecord(1);
+    record[Field::Y1] = 7.25;
+    record[Field::A] = -0.0;
+    record[Field::BRAK] = std::int32_t{1};
+    FieldMask fields;
+    for (const Field f : {Field::Y1, Field::A, Field::BRAK}) {
+      fields.set(static_cast<std::size_t>(IndexOf(f)));
+    }
+    table.WriteRecord(1, record, fields);
+    table.AppendRecord(testing::Point(3, 30, 66));
+    table.DeleteRecord(0);
+  };
+  change(*MeasurementTable::Open(through));
+  {
+    auto table = MeasurementTable::Open(held);
+    table->HoldWrites();
+    change(*table);
+    EXPECT_EQ(ReadFileBytes(held), before);
+    table->StoreHeldWrites();
+  }
+  EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
+  EXPECT_FALSE(std::filesystem::exists(JournalPathOf(held)));
+}
+
+TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
+  TempDir dir;
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25)});
+  auto stale = MeasurementTable::Open(file);
+  MeasurementTable::Open(file)->AppendRecord(testing::Point(2, 20, 44));
+  const std::string grown = ReadFileBytes(file);
+  try {
+    stale->AppendRecord(testing::Point(3, 30, 66));
+    ADD_FAILURE() << "the append overwrote the other program's record";
+  } catch (const TableError& error) {
+    EXPECT_NE(std::string(error.what()).find("was changed by another program"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadFileBytes(file), grown);
 }
 
 }  // namespace

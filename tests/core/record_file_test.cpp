@@ -76,24 +76,14 @@ bool StillWritable(const std::filesystem::path& file) {
   return static_cast<bool>(std::ofstream(file, std::ios::binary | std::ios::app));
 }
 
-class RecordFileTest : public ::testing::TestWithParam<WriteMethod> {
+class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (GetParam() == WriteMethod::kMappedWhereSafe && !OpenFileOf(1)->IsMapped()) {
-      GTEST_SKIP() << "files in " << dir_.Path() << " are written without a mapping";
-    }
-  }
-
-  // A file of `size` bytes of a repeating pattern, opened with the method under test.
+  // A file of `size` bytes of a repeating pattern, opened for writing.
   std::unique_ptr<RecordFile> OpenFileOf(std::size_t size) {
     content_.clear();
     for (std::size_t i = 0; i < size; ++i) content_ += static_cast<char>('a' + i % 26);
     WriteFileBytes(file_, content_);
-    return RecordFile::Open(file_, GetParam());
-  }
-
-  void ExpectMethodInUse(const RecordFile& file) {
-    EXPECT_EQ(file.IsMapped(), GetParam() == WriteMethod::kMappedWhereSafe);
+    return RecordFile::Open(file_);
   }
 
   // Writes through `file` and checks that a separate read of the file sees every byte.
@@ -111,49 +101,47 @@ class RecordFileTest : public ::testing::TestWithParam<WriteMethod> {
   std::string content_;
 };
 
-TEST_P(RecordFileTest, WritesAreInTheFileWhenWriteAtReturns) {
+TEST_F(RecordFileTest, WritesAreInTheFileWhenWriteAtReturns) {
   auto file = OpenFileOf(3 * kPage);
   WriteAndCheck(*file, 0, "H");
   WriteAndCheck(*file, 100, std::string(300, '#'));
   WriteAndCheck(*file, kPage - 5, "across a page");  // one write over two pages
   WriteAndCheck(*file, 3 * kPage - 4, "last");       // ends exactly at the file's end
   EXPECT_EQ(file->Size(), 3 * kPage);
-  ExpectMethodInUse(*file);
 }
 
-TEST_P(RecordFileTest, WritesPastTheEndGrowTheFileAndLaterWritesReachTheGrownPart) {
+TEST_F(RecordFileTest, WritesPastTheEndGrowTheFileAndLaterWritesReachTheGrownPart) {
   auto file = OpenFileOf(kPage - 3);
   // Like an appended record: it overwrites the end-of-file byte and goes on past the end.
   WriteAndCheck(*file, kPage - 4, std::string(331, 'R') + '\x1A');
   EXPECT_EQ(file->Size(), kPage - 4 + 332);
   for (int i = 0; i < 20; ++i) WriteAndCheck(*file, file->Size() - 1, std::string(600, 'S'));
   EXPECT_EQ(file->Size(), content_.size());
-  // Writes inside what the file grew by, and at its very start, after all that growth.
   WriteAndCheck(*file, kPage + 7, "inside");
   WriteAndCheck(*file, file->Size() - 2, "Z");
   WriteAndCheck(*file, 4, "cnt!");
-  ExpectMethodInUse(*file);
+  file->Resize(10);
+  EXPECT_EQ(ReadFileBytes(file_), content_.substr(0, 10));
 }
 
-TEST_P(RecordFileTest, AnEmptyFileGrowsFromNothing) {
+TEST_F(RecordFileTest, AnEmptyFileGrowsFromNothing) {
   auto file = OpenFileOf(0);
   WriteAndCheck(*file, 0, "");
   EXPECT_EQ(file->Size(), 0u);
   WriteAndCheck(*file, 0, "first");
   WriteAndCheck(*file, 2, "RST");
-  ExpectMethodInUse(*file);
 }
 
-TEST_P(RecordFileTest, AReadOnlyFileRefusesWritesAndStaysAsItWas) {
+TEST_F(RecordFileTest, AReadOnlyFileRefusesWritesAndStaysAsItWas) {
   OpenFileOf(2 * kPage);
   MakeReadOnly(file_);
   std::unique_ptr<RecordFile> file;
   {
     WithoutWriteRights ordinary_user;
     if (StillWritable(file_)) GTEST_SKIP() << "cannot take the right to write " << file_;
-    file = RecordFile::Open(file_, GetParam());
+    file = RecordFile::Open(file_);
   }
-  EXPECT_FALSE(file->IsMapped());
+  EXPECT_TRUE(file->IsReadOnly());
   for (const std::uint64_t offset : {std::uint64_t{10}, std::uint64_t{2 * kPage}}) {
     const std::string message = ErrorOf([&] { file->WriteAt(offset, "new", 3); });
     EXPECT_PRED2(Contains, message, file_.string());
@@ -162,54 +150,14 @@ TEST_P(RecordFileTest, AReadOnlyFileRefusesWritesAndStaysAsItWas) {
   EXPECT_EQ(ReadFileBytes(file_), content_);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWriteMethods, RecordFileTest,
-                         ::testing::Values(WriteMethod::kMappedWhereSafe,
-                                           WriteMethod::kPositionedWrites),
-                         [](const ::testing::TestParamInfo<WriteMethod>& param_info) {
-                           return param_info.param == WriteMethod::kMappedWhereSafe ? "Mapped"
-                                                                                    : "Positioned";
-                         });
-
-// A mapped store into a page past the end of a file that another program cut short would
-// end the program with SIGBUS; the write must fail with an error instead and change nothing.
-TEST(RecordFileMapped, AFileCutShortElsewhereFailsTheWriteInsteadOfCrashing) {
-  TempDir dir;
-  const auto path = dir.Path() / "records.dbf";
-  WriteFileBytes(path, std::string(4 * kPage, 'x'));
-  auto file = RecordFile::Open(path);
-  if (!file->IsMapped()) GTEST_SKIP() << "the temporary folder's file system is not mapped";
-  std::filesystem::resize_file(path, kPage + 100);
-  struct Case {
-    std::uint64_t offset;
-    std::size_t size;
-  };
-  const Case cases[] = {
-      {3 * kPage, 10},     // a page wholly past the new end
-      {kPage + 50, 100},   // in the last page, running past the end
-      {kPage + 200, 10},   // in the last page, wholly past the end
-      {4 * kPage - 1, 2},  // past the end of the old mapping as well
-      {8 * kPage, 1},      // far past every end: no hole is written
-  };
-  const std::string bytes(100, 'w');
-  for (const Case& c : cases) {
-    const std::string message = ErrorOf([&] { file->WriteAt(c.offset, bytes.data(), c.size); });
-    EXPECT_PRED2(Contains, message, path.string()) << c.offset;
-    EXPECT_PRED2(Contains, message, "changed size outside the program") << c.offset;
-  }
-  EXPECT_EQ(ReadFileBytes(path), std::string(kPage + 100, 'x'));
-  // What is left of the file still takes writes.
-  file->WriteAt(kPage, "ok", 2);
-  EXPECT_EQ(ReadFileBytes(path).substr(kPage, 3), "okx");
-}
-
-// The same seen from the grid or the calculation: Post fails with the error, the cursor
-// keeps its edit, and the file stays as the other program left it.
-TEST(RecordFileMapped, PostIntoATableCutShortElsewhereFailsAndKeepsTheEdit) {
+// A table another program cut short: Post reads the record's other fields from the file
+// first, so it fails with an error (never a signal), keeps the edit, and the file stays as
+// the other program left it.
+TEST(RecordFileCutShort, PostIntoATableCutShortElsewhereFailsAndKeepsTheEdit) {
   TempDir dir;
   std::vector<MeasurementRecord> records;
   for (int i = 1; i <= 40; ++i) records.push_back(testing::Point(i, 10.0 * i, 2.0 * i));
   const auto path = testing::WriteTable(dir.Path(), records);
-  if (!RecordFile::Open(path)->IsMapped()) GTEST_SKIP() << "the table is written unmapped";
   TableCursor cursor(TableAtPath(path));
   cursor.Open();
   cursor.Last();
@@ -219,13 +167,9 @@ TEST(RecordFileMapped, PostIntoATableCutShortElsewhereFailsAndKeepsTheEdit) {
   cursor.WriteReal(Field::Y1, 1.5);
   const std::string message = ErrorOf([&] { cursor.Post(); });
   EXPECT_PRED2(Contains, message, path.string());
-  EXPECT_PRED2(Contains, message, "changed size outside the program");
+  EXPECT_PRED2(Contains, message, "ended while it was read");
   EXPECT_EQ(cursor.State(), CursorState::kEdit);
   EXPECT_EQ(cursor.ReadReal(Field::Y1), 1.5);
-  cursor.Cancel();
-  cursor.Append();
-  cursor.WriteReal(Field::NUM, 41);
-  EXPECT_PRED2(Contains, ErrorOf([&] { cursor.Post(); }), "changed size outside the program");
   EXPECT_EQ(std::filesystem::file_size(path), cut);
 }
 

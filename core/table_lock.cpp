@@ -1,0 +1,204 @@
+#include "core/table_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/table_error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace znt {
+namespace {
+
+#ifdef _WIN32
+using Handle = HANDLE;
+const Handle kNoHandle = INVALID_HANDLE_VALUE;
+
+// The lock covers one byte far past any table's end: LockFileEx locks are mandatory for
+// the bytes they cover, so locking the table's own bytes would stop this process's and
+// other programs' reads. Past the end they only exclude each other.
+OVERLAPPED LockedByte() {
+  OVERLAPPED at{};
+  at.Offset = 0;
+  at.OffsetHigh = 0x40000000u;  // byte 2^62
+  return at;
+}
+
+Handle OpenForLock(const std::filesystem::path& table) {
+  return ::CreateFileW(table.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+bool IsMissing() {
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+std::string OpenReason() { return "system error " + std::to_string(::GetLastError()); }
+// True when taken; false when another holder conflicts; throws nothing.
+bool TryLock(Handle handle, LockMode mode, bool& failed) {
+  OVERLAPPED at = LockedByte();
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
+                      (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return true;
+  const DWORD error = ::GetLastError();
+  // A file system without locks (some network shares): nobody can lock there, go on.
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+  failed = error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING;
+  return false;
+}
+void Release(Handle handle) {
+  OVERLAPPED at = LockedByte();
+  ::UnlockFileEx(handle, 0, 1, 0, &at);
+  ::CloseHandle(handle);
+}
+#else
+using Handle = int;
+const Handle kNoHandle = -1;
+
+// flock, not fcntl: an fcntl lock belongs to the process and goes as soon as any
+// descriptor of the file is closed (a cursor reopening the table would drop it); a flock
+// lock belongs to this one descriptor.
+Handle OpenForLock(const std::filesystem::path& table) {
+  return ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+}
+bool IsMissing() { return errno == ENOENT; }
+std::string OpenReason() { return std::strerror(errno); }
+bool TryLock(Handle handle, LockMode mode, bool& failed) {
+  const int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  while (::flock(handle, operation) != 0) {
+    if (errno == EINTR) continue;
+    // A file system without locks (some network mounts): nobody can lock there, go on.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+    failed = errno != EWOULDBLOCK;
+    return false;
+  }
+  return true;
+}
+void Release(Handle handle) { ::close(handle); }  // closing the descriptor drops its lock
+#endif
+
+std::string KeyOf(const std::filesystem::path& table) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(table, error);
+  return (error ? std::filesystem::absolute(table, error) : canonical).string();
+}
+
+}  // namespace
+
+struct TableLock::Holding {
+  Handle handle = kNoHandle;
+  LockMode mode = LockMode::kShared;
+  ~Holding() {
+    if (handle != kNoHandle) Release(handle);
+  }
+};
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, std::weak_ptr<TableLock::Holding>>& Registry() {
+  static std::map<std::string, std::weak_ptr<TableLock::Holding>> held;
+  return held;
+}
+
+[[noreturn]] void ThrowInUse(const std::filesystem::path& table) {
+  throw TableError("Table " + table.string() +
+                       " is in use: another program is changing or reading it. Try again "
+                       "when it has finished.",
+                   "Таблица " + table.string() +
+                       " занята: другая программа изменяет или читает ее. Повторите, когда "
+                       "она закончит.");
+}
+
+[[noreturn]] void ThrowCannotOpen(const std::filesystem::path& table) {
+  const std::string reason = OpenReason();
+  throw TableError("Cannot open table " + table.string() + ": " + reason,
+                   "Не удается открыть таблицу " + table.string() + ": " + reason);
+}
+
+[[noreturn]] void ThrowCannotLock(const std::filesystem::path& table) {
+  const std::string reason = OpenReason();
+  throw TableError("Cannot lock table " + table.string() + ": " + reason,
+                   "Не удается заблокировать таблицу " + table.string() + ": " + reason);
+}
+
+std::shared_ptr<TableLock::Holding> Acquire(const std::filesystem::path& table, LockMode mode,
+                                            std::chrono::milliseconds wait) {
+  std::error_code error;
+  if (std::filesystem::is_directory(table, error)) {
+    throw TableError("Table " + table.string() + " is a folder, not a table file",
+                     "Таблица " + table.string() + " — это папка, а не файл таблицы");
+  }
+  auto holding = std::make_shared<TableLock::Holding>();
+  holding->mode = mode;
+  holding->handle = OpenForLock(table);
+  if (holding->handle == kNoHandle) {
+    if (IsMissing()) {
+      throw TableError("Table " + table.string() + " does not exist",
+                       "Таблица " + table.string() + " не существует");
+    }
+    ThrowCannotOpen(table);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    bool failed = false;
+    if (TryLock(holding->handle, mode, failed)) return holding;
+    if (failed) ThrowCannotLock(table);
+    if (std::chrono::steady_clock::now() >= deadline) ThrowInUse(table);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+TableLock::TableLock(const std::filesystem::path& table, LockMode mode,
+                     std::chrono::milliseconds wait) {
+  const std::string key = KeyOf(table);
+  const std::lock_guard<std::mutex> guard(RegistryMutex());
+  auto& entry = Registry()[key];
+  if (auto held = entry.lock()) {
+    if (held->mode == LockMode::kShared && mode == LockMode::kExclusive) {
+      throw TableError("Table " + table.string() +
+                           " is open for reading in this program: it cannot be changed now",
+                       "Таблица " + table.string() +
+                           " открыта в этой программе для чтения: изменить ее сейчас нельзя");
+    }
+    holding_ = std::move(held);
+    return;
+  }
+  holding_ = Acquire(table, mode, wait);
+  entry = holding_;
+}
+
+TableLock::~TableLock() {
+  if (!holding_) return;
+  const std::lock_guard<std::mutex> guard(RegistryMutex());
+  holding_.reset();  // the last holder releases the lock; the registry keeps an expired entry
+}
+
+TableLock::TableLock(TableLock&&) noexcept = default;
+TableLock& TableLock::operator=(TableLock&&) noexcept = default;
+
+bool TableLock::HeldByThisProcess(const std::filesystem::path& table, LockMode mode) {
+  const std::string key = KeyOf(table);
+  const std::lock_guard<std::mutex> guard(RegistryMutex());
+  const auto found = Registry().find(key);
+  if (found == Registry().end()) return false;
+  const auto held = found->second.lock();
+  return held && (mode == LockMode::kShared || held->mode == LockMode::kExclusive);
+}
+
+}  // namespace znt
