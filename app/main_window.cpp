@@ -28,7 +28,7 @@
 #include "core/table_cursor.h"
 #include "core/text_routines.h"
 #include "export/result_export.h"
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 
 namespace znt {
 namespace {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+
+namespace znt::cli {
+
+// The commands of the zntcli-drawing module (graph, export: everything that needs Qt Gui),
+// loaded on first use. Throws std::runtime_error naming the module, the places tried and
+// the system's reason when it cannot be loaded.
+const std::vector<CliCommand>& DrawingCommands();
+
+// "Now" in the user's locale, as the window shows it (Windows-1251), from the
+// zntcli-locale module (Qt Core); throws as DrawingCommands does.
+std::string LocaleDateTimeText();
+
+}  // namespace znt::cli

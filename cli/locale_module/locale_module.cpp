@@ -1,0 +1,17 @@
+// The zntcli-locale module: the locale's texts, which come from Qt Core's locale data so
+// that zntcli writes the same log as the window. Only the commands that need them load it.
+#include <string>
+
+#include "cli/module_abi.h"
+#include "locale_texts/locale_texts.h"
+
+ZNT_MODULE_EXPORT int znt_module_abi_version() { return kZntModuleAbiVersion; }
+
+ZNT_MODULE_EXPORT void znt_locale_date_time_text(ZntTextSink sink, void* context) {
+  try {
+    const std::string text = znt::SystemDateTimeText();
+    sink(context, 0, text.data(), text.size());
+  } catch (...) {
+    // Nothing crosses the module's edge; zntcli reports the missing text.
+  }
+}
