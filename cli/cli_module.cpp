@@ -64,7 +64,8 @@ class Module {
       handle_ = Open(candidate, reasons);
       if (handle_ != nullptr) break;
     }
-    if (handle_ == nullptr) throw std::runtime_error("cannot load the module " + file + ":" + reasons);
+    if (handle_ == nullptr)
+      throw std::runtime_error("cannot load the module " + file + ":" + reasons);
     const auto version = reinterpret_cast<ZntModuleAbiVersionFn>(Find(kZntModuleAbiVersionSymbol));
     if (version() != kZntModuleAbiVersion) {
       throw std::runtime_error("the module " + file + " belongs to another version of zntcli");

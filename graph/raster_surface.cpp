@@ -3,9 +3,11 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
+#include "graph/indexed_image.h"
 #include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 // The largest picture accepted: 2^31 bytes of 4-byte pixels (e.g. 23170 x 23170).
 constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
+
+// QImage's quality for PNG: 0 compresses most, 100 not at all.
+constexpr int kPngQuality = 50;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -138,8 +143,8 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const std::string& t
     Fill(pixels, left, top, clipped_right, clipped_bottom, brush_);
     // The runs lie inside the cell; Fill clips them to the picture.
     for (const TextCells::InkRun& run : *ink) {
-      Fill(pixels, x + std::int64_t{run.left}, y + std::int64_t{run.row}, x + std::int64_t{run.right},
-              y + std::int64_t{run.row} + 1, font_color_);
+      Fill(pixels, x + std::int64_t{run.left}, y + std::int64_t{run.row},
+           x + std::int64_t{run.right}, y + std::int64_t{run.row} + 1, font_color_);
     }
     return;
   }
@@ -167,8 +172,15 @@ void RasterSurface::SaveImage(const std::filesystem::path& path, const char* for
   if (image_.isNull()) {
     throw std::runtime_error("Cannot save an empty picture (0 x 0 pixels) as " + path.u8string());
   }
+  // A PNG of the picture's few colours as a palette: a quarter of the bytes to compress,
+  // the same pixels when read back. Compression: the level where most of the size is
+  // gained and little of the time spent.
+  const bool png = QByteArray(format).compare("PNG", Qt::CaseInsensitive) == 0;
+  const std::optional<QImage> indexed = png ? ExactIndexedCopy(image_) : std::nullopt;
+  const QImage& written = indexed ? *indexed : image_;
+  const int quality = png ? kPngQuality : -1;
   ReplaceFile(path, [&](const std::filesystem::path& temporary) {
-    if (!image_.save(QString::fromStdString(temporary.u8string()), format)) {
+    if (!written.save(QString::fromStdString(temporary.u8string()), format, quality)) {
       throw std::runtime_error("Cannot create file " + path.u8string());
     }
   });

@@ -4,8 +4,8 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTextLayout>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -102,8 +102,7 @@ std::int32_t TextCells::ComposedWidth(const std::string& cp1251) const {
   return static_cast<std::int32_t>((sum + kPhases / 2) / kPhases);  // halves up
 }
 
-void TextCells::Compose(const std::string& cp1251, std::int32_t width,
-                        std::vector<InkRun>& runs) {
+void TextCells::Compose(const std::string& cp1251, std::int32_t width, std::vector<InkRun>& runs) {
   runs.clear();
   std::int64_t pen = 0;  // in 1/64 pixel
   for (const char character : cp1251) {

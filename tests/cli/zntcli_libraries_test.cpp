@@ -24,8 +24,8 @@ std::string Quoted(const std::string& text) {
 // The libraries the dynamic loader initialised while zntcli ran `args` (glibc's LD_DEBUG).
 std::string LoadedLibraries(const testing::TempDir& scratch, const std::vector<std::string>& args) {
   const auto trace = scratch.Path() / "trace.txt";
-  std::string command = "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quoted(trace.string()) + " " +
-                        Quoted(kZntcli.string());
+  std::string command =
+      "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quoted(trace.string()) + " " + Quoted(kZntcli.string());
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " >/dev/null 2>&1";
   const int raw = std::system(command.c_str());
