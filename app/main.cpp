@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/single_instance.h"
+#include "app/startup_probe.h"
 #include "app/znt_application.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   const QString title(znt::kApplicationTitle);
   QCoreApplication::setApplicationName(title);
   znt::TForm1 form;
+  znt::ExitAfterFirstGraphIfAsked(form);
   form.show();
   app.exec();
   return 0;
