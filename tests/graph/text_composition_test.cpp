@@ -70,6 +70,7 @@ TEST(TextComposition, AGraphOfALargeRandomTableIsThePictureOfWholeRendering) {
                                      static_cast<std::int32_t>(random() % 2)));
   }
   SurfacePair pair(1920, 1080);
+  ASSERT_TRUE(pair.composed.ComposesNumberTexts());
   testing::DrawnTable composed(records, pair.composed, 1920, 1080, ',');
   testing::DrawnTable whole(records, pair.whole, 1920, 1080, ',');
   EXPECT_TRUE(pair.composed.Image() == pair.whole.Image());
