@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/single_instance.h"
+#include "app/startup_probe.h"
 #include "app/znt_application.h"
 
 int main(int argc, char** argv) {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(title);
   znt::TForm1 form(std::string(), command_line.folder.toStdString());
   znt::InstallAboutShortcut(form);
+  znt::ExitAfterFirstGraphIfAsked(form);
   form.show();
   app.exec();
   return 0;

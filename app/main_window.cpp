@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -33,7 +34,7 @@
 #include "core/table_lock.h"
 #include "core/text_routines.h"
 #include "export/result_export.h"
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 
 namespace znt {
 namespace {
@@ -121,6 +122,9 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     ApplyDesignSizes();
+    // The picture's font and glyphs are made ready while the first tick is awaited, so
+    // that the first graph does not wait for them.
+    QTimer::singleShot(0, this, [this] { picture_.TextWidth(Cp1251Text::FromAscii("0")); });
   }
 }
 
@@ -133,8 +137,8 @@ void TForm1::Timer1Timer() {
     Maximise();
     const std::filesystem::path ini_file =
         std::filesystem::u8path(Folders.settings_dir + "zNT.ini");
-    SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", Panel2->width() - 24));
-    SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", Panel2->height() - 24));
+    SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", PictureSizeFor(Panel2->width())));
+    SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", PictureSizeFor(Panel2->height())));
     ListRes->clear();
     const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
     std::error_code error;
@@ -148,8 +152,8 @@ void TForm1::Timer1Timer() {
 void TForm1::Image1DblClick() {
   PostPendingEdit();
   GraphEnabled = true;
-  SE_W->SetValue(Panel2->width() - 24);
-  SE_H->SetValue(Panel2->height() - 24);
+  SE_W->SetValue(PictureSizeFor(Panel2->width()));
+  SE_H->SetValue(PictureSizeFor(Panel2->height()));
   DrawGraph();
 }
 
@@ -217,7 +221,7 @@ void TForm1::DrawGraph() {
   ++graph_draw_count_;
   const std::int32_t w = SE_W->Value();
   const std::int32_t h = SE_H->Value();
-  Image1->resize(std::max(w, 0), std::max(h, 0));
+  Image1->resize(ShownSizeOf(w), ShownSizeOf(h));
   try {
     znt::DrawGraph(GraphEnabled, *Table2, picture_, View, w, h, DecimalSeparator());
   } catch (...) {
@@ -229,8 +233,21 @@ void TForm1::DrawGraph() {
 }
 
 void TForm1::ShowPicture() {
-  Image1->setPixmap(QPixmap::fromImage(picture_.Image()));
-  Image1->resize(picture_.Width(), picture_.Height());
+  // One picture pixel on one device pixel: on a screen of scale 2 the picture shows at
+  // half its size in the window's units, sharp instead of enlarged.
+  QPixmap pixmap = QPixmap::fromImage(picture_.Image());
+  pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
+  Image1->setPixmap(pixmap);
+  Image1->resize(ShownSizeOf(picture_.Width()), ShownSizeOf(picture_.Height()));
+}
+
+// The picture's sizes are device pixels, the controls' sizes the window's units.
+int TForm1::ShownSizeOf(std::int32_t pixels) const {
+  return pixels <= 0 ? 0 : static_cast<int>(std::ceil(pixels / Image1->devicePixelRatioF()));
+}
+
+std::int32_t TForm1::PictureSizeFor(int panel_size) const {
+  return static_cast<std::int32_t>(std::lround((panel_size - 24) * Image1->devicePixelRatioF()));
 }
 
 void TForm1::ShowReportLines() {
@@ -241,7 +258,11 @@ void TForm1::ShowReportLines() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1) {
     if (event->type() == QEvent::MouseMove) {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      // The pointer over the picture's own pixel, in device pixels.
+      const QPointF position =
+          static_cast<QMouseEvent*>(event)->position() * Image1->devicePixelRatioF();
+      const QPoint at(static_cast<int>(std::floor(position.x())),
+                      static_cast<int>(std::floor(position.y())));
       RunHandler([this, at] { Image1MouseMove(at.x(), at.y()); });
     } else if (event->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

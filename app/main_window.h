@@ -122,6 +122,10 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void ApplyDesignSizes();
   // Maximises the window and lays it out at once at the maximised size.
   void Maximise();
+  // The size in the window's units at which Image1 shows `pixels` picture pixels, and
+  // the picture size that fills a panel of `panel_size` units less 24 (device pixels).
+  int ShownSizeOf(std::int32_t pixels) const;
+  std::int32_t PictureSizeFor(int panel_size) const;
   // Shows the picture in Image1 at its size.
   void ShowPicture();
   void ShowReportLines();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 
 namespace znt {
 

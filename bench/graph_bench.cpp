@@ -68,6 +68,30 @@ void ColdRedraw(benchmark::State& state, const std::vector<MeasurementRecord>& r
   }
 }
 
+// What a redraw reads from the table, without drawing: both opens and every field the
+// graph reads, the part of a redraw that belongs to the table engine.
+void ReadGraphFields(benchmark::State& state, const std::vector<MeasurementRecord>& records) {
+  GraphFixture fixture(records);
+  for (auto _ : state) {
+    double sum = 0;
+    fixture.table2.Open();
+    for (fixture.table2.First(); !fixture.table2.AtEnd(); fixture.table2.Next()) {
+      for (const Field field : {Field::X, Field::Y, Field::Y1, Field::VPOT, Field::A, Field::B}) {
+        sum += fixture.table2.ReadReal(field);
+      }
+    }
+    fixture.table2.Close();
+    fixture.table2.Open();
+    for (fixture.table2.First(); !fixture.table2.AtEnd(); fixture.table2.Next()) {
+      sum += fixture.table2.ReadReal(Field::X) + fixture.table2.ReadReal(Field::Y);
+      sum += static_cast<double>(fixture.table2.ReadText(Field::NUM, ',').size());
+      sum += fixture.table2.ReadInteger(Field::METKA) + fixture.table2.ReadInteger(Field::BRAK);
+    }
+    fixture.table2.Close();
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 void FillWhite(benchmark::State& state, std::int32_t w, std::int32_t h) {
   RasterSurface picture;
   for (auto _ : state) {
@@ -82,6 +106,17 @@ void BM_DrawGraph_1920x1080_50Points(benchmark::State& state) {
   Redraw(state, CalculatedPoints(50), 1920, 1080);
 }
 void BM_FillWhite_1920x1080(benchmark::State& state) { FillWhite(state, 1920, 1080); }
+
+// A large table: 100,000 points, each with a label of its own.
+void BM_DrawGraph_1920x1080_100000Points(benchmark::State& state) {
+  Redraw(state, CalculatedPoints(100000), 1920, 1080);
+}
+void BM_ReadGraphFields_100000Points(benchmark::State& state) {
+  ReadGraphFields(state, CalculatedPoints(100000));
+}
+void BM_DrawGraph_1920x1080_100000Points_Cold(benchmark::State& state) {
+  ColdRedraw(state, CalculatedPoints(100000), 1920, 1080);
+}
 
 void BM_DrawGraph_3840x2160_1000Points(benchmark::State& state) {
   Redraw(state, CalculatedPoints(1000), 3840, 2160);
@@ -111,6 +146,9 @@ void BM_DrawGraph_1920x1080_Value1e17(benchmark::State& state) {
 
 BENCHMARK(BM_DrawGraph_1920x1080_50Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWhite_1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawGraph_1920x1080_100000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawGraph_1920x1080_100000Points_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGraphFields_100000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_3840x2160_1000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWhite_3840x2160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_1920x1080_ValueRange1000)->Unit(benchmark::kMillisecond);

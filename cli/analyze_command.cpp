@@ -12,7 +12,7 @@
 #include "cli/analysis_json.h"
 #include "cli/analysis_options.h"
 #include "cli/cli_command.h"
-#include "graph/locale_texts.h"
+#include "cli/cli_module.h"
 
 namespace znt::cli {
 namespace {
@@ -28,7 +28,7 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
   }
   // A large table's report has 100,000 lines: written in big pieces, not line by line.
   std::string text;
-  for (const std::string& report_line : AnalysisReportLines(analysis, SystemDecimalSeparator())) {
+  for (const std::string& report_line : AnalysisReportLines(analysis, LocaleDecimalSeparator())) {
     text.append(report_line).push_back('\n');
     if (text.size() >= (1u << 20)) {
       out << text;

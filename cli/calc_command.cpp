@@ -8,9 +8,9 @@
 
 #include "calc/flow_calculation.h"
 #include "cli/cli_command.h"
+#include "cli/cli_module.h"
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
-#include "graph/locale_texts.h"
 
 namespace znt::cli {
 namespace {
@@ -25,7 +25,7 @@ int RunCalc(const std::vector<std::string>& args, std::ostream& out) {
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   VectorLogSink log;
   try {
-    RunFlowCalculation(table2, log, SystemDateTimeText(), folder / "!Res.txt");
+    RunFlowCalculation(table2, log, LocaleDateTimeText(), folder / "!Res.txt");
   } catch (...) {
     // The lines logged before the stop, as the log box keeps them; then the error.
     PrintLog(log, out);

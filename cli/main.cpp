@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/cli_module.h"
 #include "znt_version.h"
 
 namespace {
@@ -19,11 +20,31 @@ using znt::cli::CliCommands;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-const CliCommand* FindCommand(const std::string& name) {
+// The commands of zntcli itself, then those of its drawing module. Only a command that is
+// not zntcli's own loads the module (and Qt): calc and dump start without it.
+const CliCommand* FindCommand(const std::string& name, std::string* module_error = nullptr) {
   for (const CliCommand& command : CliCommands()) {
     if (command.name == name) return &command;
   }
+  try {
+    for (const CliCommand& command : znt::cli::DrawingCommands()) {
+      if (command.name == name) return &command;
+    }
+  } catch (const std::exception& error) {
+    if (module_error != nullptr) *module_error = error.what();
+  }
   return nullptr;
+}
+
+std::vector<CliCommand> AllCommands() {
+  std::vector<CliCommand> commands = CliCommands();
+  try {
+    const auto& drawing = znt::cli::DrawingCommands();
+    commands.insert(commands.end(), drawing.begin(), drawing.end());
+  } catch (const std::exception&) {
+    // Listed without the drawing commands; running one says why it is missing.
+  }
+  return commands;
 }
 
 bool IsHelp(const std::string& argument) {
@@ -31,13 +52,14 @@ bool IsHelp(const std::string& argument) {
 }
 
 void PrintUsage(std::ostream& out) {
+  const std::vector<CliCommand> commands = AllCommands();
   std::size_t width = std::string("help [COMMAND]").size();
-  for (const CliCommand& command : CliCommands()) width = std::max(width, command.usage.size());
+  for (const CliCommand& command : commands) width = std::max(width, command.usage.size());
   const auto line = [&](const std::string& usage, const std::string& summary) {
     out << "  " << usage << std::string(width - usage.size() + 2, ' ') << summary << '\n';
   };
   out << "Usage: zntcli COMMAND [ARGUMENTS]\n\nCommands:\n";
-  for (const CliCommand& command : CliCommands()) line(command.usage, command.summary);
+  for (const CliCommand& command : commands) line(command.usage, command.summary);
   line("help [COMMAND]", "show this list, or the usage of one command");
   line("--version", "print the version");
 }
@@ -104,9 +126,12 @@ int main(int argc, char** argv) {
     std::cout << "zntcli " ZNT_VERSION "\n";
     return 0;
   }
-  const CliCommand* command = FindCommand(name);
+  std::string module_error;
+  const CliCommand* command = FindCommand(name, &module_error);
   if (command == nullptr) {
-    std::cerr << "zntcli: no such command: " << name << "\n\n";
+    std::cerr << "zntcli: no such command: " << name << "\n";
+    if (!module_error.empty()) std::cerr << "zntcli: " << module_error << '\n';
+    std::cerr << '\n';
     PrintUsage(std::cerr);
     return kExitUsage;
   }

@@ -9,6 +9,9 @@ set(ZNT_APP_ID org.example.znt)  # the desktop entry's and the AppStream compone
 # "$ORIGIN/${ZNT_MODULES_FROM_PROGRAM}" (a dlopen'ed one is found the same way from
 # QCoreApplication::applicationDirPath()).
 install(TARGETS zNT zntcli RUNTIME DESTINATION ${ZNT_INSTALL_BINDIR})
+# zntcli's modules: the drawing commands and the locale's texts, loaded on demand.
+install(TARGETS zntcli-drawing zntcli-locale LIBRARY DESTINATION ${ZNT_INSTALL_MODULEDIR}
+        RUNTIME DESTINATION ${ZNT_INSTALL_MODULEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/zNT.DBF DESTINATION ${ZNT_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${ZNT_INSTALL_DOCDIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)

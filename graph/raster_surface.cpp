@@ -5,10 +5,12 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "core/atomic_file.h"
 #include "core/operator_error.h"
+#include "graph/indexed_image.h"
 #include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
@@ -17,6 +19,9 @@ namespace {
 
 // The largest picture accepted: 2^31 bytes of 4-byte pixels (e.g. 23170 x 23170).
 constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
+
+// QImage's quality for PNG: 0 compresses most, 100 not at all.
+constexpr int kPngQuality = 50;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -56,18 +61,29 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   requested_height_ = height;
 }
 
-void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t right,
-                            std::int64_t bottom, Color color) {
+RasterSurface::Pixels RasterSurface::WritablePixels() {
+  // One detaching access per drawing operation: scanLine() would check the sharing per row.
+  if (image_.isNull()) return {};
+  return {image_.bits(), image_.bytesPerLine(), image_.width(), image_.height()};
+}
+
+void RasterSurface::Fill(const Pixels& pixels, std::int64_t left, std::int64_t top,
+                         std::int64_t right, std::int64_t bottom, Color color) {
   left = std::max<std::int64_t>(left, 0);
   top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, image_.width());
-  bottom = std::min<std::int64_t>(bottom, image_.height());
+  right = std::min<std::int64_t>(right, pixels.width);
+  bottom = std::min<std::int64_t>(bottom, pixels.height);
   if (left >= right || top >= bottom) return;
   const QRgb pixel = PixelOf(color);
   for (std::int64_t y = top; y < bottom; ++y) {
-    QRgb* row = Row(y);
+    QRgb* row = reinterpret_cast<QRgb*>(pixels.bits + y * pixels.stride);
     std::fill(row + left, row + right, pixel);
   }
+}
+
+void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t right,
+                            std::int64_t bottom, Color color) {
+  Fill(WritablePixels(), left, top, right, bottom, color);
 }
 
 void RasterSurface::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -105,8 +121,9 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
   const std::int64_t width = std::int64_t{x2} - x1;
   const std::int64_t height = std::int64_t{y2} - y1;
   if (width <= 0 || height <= 0) return;
+  const Pixels pixels = WritablePixels();
   const std::int64_t first_row = std::max<std::int64_t>(y1, 0);
-  const std::int64_t last_row = std::min<std::int64_t>(y2, image_.height());
+  const std::int64_t last_row = std::min<std::int64_t>(y2, pixels.height);
   for (std::int64_t y = first_row; y < last_row; ++y) {
     const std::int64_t row = y - y1;
     const auto [first, last] = EllipseRowSpan(width, height, row);
@@ -116,8 +133,8 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
     const auto below = EllipseRowSpan(width, height, row + 1);
     const std::int64_t inner_first = std::max({first + 1, above.first, below.first});
     const std::int64_t inner_last = std::min({last - 1, above.second, below.second});
-    FillBox(x1 + first, y, x1 + last, y + 1, pen_);
-    if (inner_first < inner_last) FillBox(x1 + inner_first, y, x1 + inner_last, y + 1, brush_);
+    Fill(pixels, x1 + first, y, x1 + last, y + 1, pen_);
+    if (inner_first < inner_last) Fill(pixels, x1 + inner_first, y, x1 + inner_last, y + 1, brush_);
   }
 }
 
@@ -130,6 +147,16 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& te
   const std::int64_t clipped_bottom = std::min<std::int64_t>(bottom, image_.height());
   // The glyphs are clipped to the cell, so a cell off the picture draws nothing at all.
   if (left >= clipped_right || top >= clipped_bottom) return;
+  if (const auto* ink = text_cells_.ComposedInk(text)) {
+    const Pixels pixels = WritablePixels();
+    Fill(pixels, left, top, clipped_right, clipped_bottom, brush_);
+    // The runs lie inside the cell; Fill clips them to the picture.
+    for (const TextCells::InkRun& run : *ink) {
+      Fill(pixels, x + std::int64_t{run.left}, y + std::int64_t{run.row},
+           x + std::int64_t{run.right}, y + std::int64_t{run.row} + 1, font_color_);
+    }
+    return;
+  }
   const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
   if (cell.isNull()) return;
   const auto row_bytes = static_cast<std::size_t>(clipped_right - left) * 4;
@@ -166,9 +193,16 @@ std::string RasterSurface::BmpFileBytes(const std::filesystem::path& path) const
 std::string RasterSurface::ImageFileBytes(const std::filesystem::path& path,
                                           const char* format) const {
   CheckCanSave(path);
+  // A PNG of the picture's few colours as a palette: a quarter of the bytes to compress,
+  // the same pixels when read back. Compression: the level where most of the size is
+  // gained and little of the time spent.
+  const bool png = QByteArray(format).compare("PNG", Qt::CaseInsensitive) == 0;
+  const std::optional<QImage> indexed = png ? ExactIndexedCopy(image_) : std::nullopt;
+  const QImage& written = indexed ? *indexed : image_;
+  const int quality = png ? kPngQuality : -1;
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image_.save(&buffer, format)) {
+  if (!buffer.open(QIODevice::WriteOnly) || !written.save(&buffer, format, quality)) {
     throw std::runtime_error("Cannot create file " + path.u8string() + ": " +
                              buffer.errorString().toStdString());
   }

@@ -47,12 +47,29 @@ class RasterSurface : public DrawingSurface {
   // The bytes of the picture in that format; errors as SaveImage.
   std::string ImageFileBytes(const std::filesystem::path& path, const char* format) const;
 
+  // On by default: number texts composed from their glyphs; off renders every text
+  // whole, the reference that composition must match pixel for pixel.
+  void SetTextComposition(bool enabled) { text_cells_.SetComposition(enabled); }
+  // Whether number texts are composed: on, and the font passed the probe.
+  bool ComposesNumberTexts() const {
+    return text_cells_.ComposedInk(Cp1251Text::FromAscii("0")) != nullptr;
+  }
+
   // The picture, for the window to show and for tests to read.
   const QImage& Image() const { return image_; }
   QImage& MutableImage() { return image_; }
 
  private:
+  // The picture's pixels for one drawing operation (null bits and no size when empty).
+  struct Pixels {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    std::int64_t width = 0, height = 0;
+  };
+  Pixels WritablePixels();
   // Fills left <= x < right, top <= y < bottom, clipped to the picture.
+  static void Fill(const Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t right,
+                   std::int64_t bottom, Color color);
   void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                Color color);
   QRgb* Row(std::int64_t y) {

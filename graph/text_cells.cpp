@@ -1,10 +1,15 @@
 #include "graph/text_cells.h"
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/cp1251.h"
 
@@ -23,14 +28,17 @@ QFont DefaultFont() {
   return font;
 }
 
-QString ToQString(const Cp1251Text& text) {
+// The Windows-1251 bytes of a text (or of one of its characters) for the toolkit.
+QString ToQString(const std::string& cp1251) {
   // Tick labels and numbers are plain ASCII, the same bytes in both encodings.
-  const std::string& cp1251 = text.Bytes();
   const bool ascii = std::all_of(cp1251.begin(), cp1251.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return QString::fromLatin1(cp1251.data(), static_cast<qsizetype>(cp1251.size()));
-  return QString::fromStdString(Utf8FromCp1251(text));
+  return QString::fromStdString(Utf8FromCp1251(Cp1251Text::FromBytes(cp1251)));
 }
+
+// The characters of number texts, which are composed from their glyphs.
+constexpr std::string_view kComposable = "0123456789+-.,E";
 
 }  // namespace
 
@@ -39,35 +47,162 @@ TextCells::TextCells() : font_(DefaultFont()), metrics_(font_), height_(metrics_
 }
 
 std::int32_t TextCells::Width(const Cp1251Text& text) {
-  if (const auto found = widths_.find(text); found != widths_.end()) return found->second;
+  const std::string& cp1251 = text.Bytes();
+  if (Composable(cp1251)) return ComposedWidth(cp1251);
+  if (const auto found = widths_.find(cp1251); found != widths_.end()) return found->second;
   if (widths_.size() >= kMaxWidths) widths_.clear();
-  const int width = metrics_.horizontalAdvance(ToQString(text));
-  return widths_[text] = width < 0 ? 0 : width;
+  const int width = metrics_.horizontalAdvance(ToQString(cp1251));
+  return widths_[cp1251] = width < 0 ? 0 : width;
 }
 
 const QImage& TextCells::Cell(const Cp1251Text& text, Color text_color, Color background) {
+  const std::string& cp1251 = text.Bytes();
   // The two colours' bytes, then the text.
   std::string key(8, '\0');
   for (std::size_t i = 0; i < 4; ++i) {
     key[i] = static_cast<char>((text_color >> (8 * i)) & 0xFFu);
     key[i + 4] = static_cast<char>((background >> (8 * i)) & 0xFFu);
   }
-  key += text.Bytes();
+  key += cp1251;
   if (const auto found = cells_.find(key); found != cells_.end()) return found->second;
   if (cells_.size() >= kMaxCells) cells_.clear();
 
+  QImage cell = RenderWhole(cp1251, Width(text), text_color, background);
+  return cells_.emplace(std::move(key), std::move(cell)).first->second;
+}
+
+QImage TextCells::RenderWhole(const std::string& cp1251, std::int32_t width, Color text,
+                              Color background) const {
   QImage cell;
-  const std::int32_t width = Width(text);
   if (width > 0 && height_ > 0) {
     cell = QImage(width, height_, QImage::Format_RGB32);
     if (cell.isNull()) throw std::runtime_error("Cannot allocate the cell of a text");
     cell.fill(PixelOf(background));
     QPainter painter(&cell);
     painter.setFont(font_);
-    painter.setPen(QColor::fromRgb(PixelOf(text_color)));
-    painter.drawText(QPoint(0, metrics_.ascent()), ToQString(text));
+    painter.setPen(QColor::fromRgb(PixelOf(text)));
+    painter.drawText(QPoint(0, metrics_.ascent()), ToQString(cp1251));
   }
-  return cells_.emplace(std::move(key), std::move(cell)).first->second;
+  return cell;
+}
+
+const std::vector<TextCells::InkRun>* TextCells::ComposedInk(const Cp1251Text& text) {
+  const std::string& cp1251 = text.Bytes();
+  if (!Composable(cp1251)) return nullptr;
+  Compose(cp1251, Width(text), composed_);
+  return &composed_;
+}
+
+bool TextCells::Composable(const std::string& cp1251) {
+  if (!composition_enabled_ || cp1251.empty()) return false;
+  if (cp1251.find_first_not_of(kComposable) != std::string::npos) return false;
+  if (probe_ == Probe::kNotYet) probe_ = ProbeComposition() ? Probe::kPasses : Probe::kFails;
+  return probe_ == Probe::kPasses;
+}
+
+std::int32_t TextCells::ComposedWidth(const std::string& cp1251) const {
+  std::int64_t sum = 0;
+  for (const char character : cp1251) sum += glyphs_.at(character).advance;
+  return static_cast<std::int32_t>((sum + kPhases / 2) / kPhases);  // halves up
+}
+
+void TextCells::Compose(const std::string& cp1251, std::int32_t width, std::vector<InkRun>& runs) {
+  runs.clear();
+  std::int64_t pen = 0;  // in 1/64 pixel
+  for (const char character : cp1251) {
+    const auto whole = static_cast<std::int32_t>(pen / kPhases);
+    for (const InkRun& run : GlyphRuns(character, static_cast<int>(pen % kPhases))) {
+      const std::int32_t left = std::max(run.left + whole, 0);
+      const std::int32_t right = std::min(run.right + whole, width);
+      if (left < right) runs.push_back({run.row, left, right});
+    }
+    pen += glyphs_.at(character).advance;
+  }
+}
+
+const std::vector<TextCells::InkRun>& TextCells::GlyphRuns(char character, int phase) {
+  Glyph& glyph = glyphs_.at(character);
+  std::vector<InkRun>& runs = glyph.runs[phase];
+  if (glyph.rendered[phase]) return runs;
+  glyph.rendered[phase] = true;
+  // Room on both sides for glyph pixels beyond the advance (overhangs, bearings).
+  const std::int32_t pad = 2 * height_ + 8;
+  QImage image(glyph.advance / kPhases + 2 * pad + 1, height_, QImage::Format_RGB32);
+  if (image.isNull()) return runs;
+  image.fill(PixelOf(clWhite));
+  {
+    QPainter painter(&image);
+    painter.setFont(font_);
+    painter.setPen(QColor::fromRgb(PixelOf(clBlack)));
+    painter.drawText(QPointF(pad + static_cast<double>(phase) / kPhases, metrics_.ascent()),
+                     ToQString(std::string(1, character)));
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width();) {
+      if (row[x] == PixelOf(clWhite)) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < image.width() && row[x] != PixelOf(clWhite)) ++x;
+      runs.push_back({y, first - pad, x - pad});
+    }
+  }
+  return runs;
+}
+
+bool TextCells::ProbeComposition() {
+  const QFontMetricsF exact(font_);
+  for (const char character : kComposable) {
+    const QString text = ToQString(std::string(1, character));
+    const double advance = exact.horizontalAdvance(text) * kPhases;
+    // Advances the font engine keeps in 1/64 pixel; anything else cannot be summed exactly.
+    if (advance != std::floor(advance) || advance < 0) return false;
+    glyphs_[character].advance = static_cast<std::int32_t>(advance);
+  }
+  // Every ordered pair of the characters once.
+  std::string probe;
+  for (const char first : kComposable) {
+    for (const char second : kComposable) probe += std::string{first, second};
+  }
+  // The glyph positions of whole rendering are the sums of the advances (no kerning, no
+  // shaping), and the widths round those sums as ComposedWidth does.
+  QTextLayout layout(ToQString(probe), font_);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  std::vector<double> positions;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (const QPointF& position : run.positions()) positions.push_back(position.x());
+  }
+  std::sort(positions.begin(), positions.end());
+  if (positions.size() != probe.size()) return false;
+  std::int64_t pen = 0;
+  for (std::size_t i = 0; i < probe.size(); ++i) {
+    if (positions[i] * kPhases != static_cast<double>(pen)) return false;
+    pen += glyphs_[probe[i]].advance;
+  }
+  for (std::size_t i = 0; i + 1 < probe.size(); i += 2) {
+    const std::string pair = probe.substr(i, 2);
+    if (metrics_.horizontalAdvance(ToQString(pair)) != ComposedWidth(pair)) return false;
+  }
+  const std::int32_t width = ComposedWidth(probe);
+  if (metrics_.horizontalAdvance(ToQString(probe)) != width) return false;
+
+  // Whole rendering in black on white must have only those two colours and equal the
+  // composition pixel for pixel.
+  const QImage whole = RenderWhole(probe, width, clBlack, clWhite);
+  if (whole.isNull()) return false;
+  QImage composed(whole.size(), QImage::Format_RGB32);
+  composed.fill(PixelOf(clWhite));
+  std::vector<InkRun> runs;
+  Compose(probe, width, runs);
+  for (const InkRun& run : runs) {
+    auto* row = reinterpret_cast<QRgb*>(composed.scanLine(run.row));
+    std::fill(row + run.left, row + run.right, PixelOf(clBlack));
+  }
+  return composed == whole;
 }
 
 }  // namespace znt

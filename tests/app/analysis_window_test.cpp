@@ -15,7 +15,7 @@
 #include "app/data_source.h"
 #include "app/main_window.h"
 #include "core/table_cursor.h"
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 #include "form_parts.h"
 #include "window_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "core/table_cursor.h"
 #include "graph/graph_test_support.h"
 #include "graph/graph_view.h"
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
 #include "support/test_support.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/picture_options.h"
+#include "cli/drawing/picture_options.h"
 #include "core/table_cursor.h"
 #include "core/table_lock.h"
 #include "export/result_export.h"
 #include "graph/graph_view.h"
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
 
 namespace znt::cli {

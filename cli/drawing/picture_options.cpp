@@ -1,4 +1,4 @@
-#include "cli/picture_options.h"
+#include "cli/drawing/picture_options.h"
 
 #include <array>
 #include <charconv>

@@ -14,8 +14,8 @@
 #include "cli/analysis_json.h"
 #include "cli/analysis_options.h"
 #include "cli/cli_command.h"
-#include "cli/picture_options.h"
-#include "cli/profile_plot.h"
+#include "cli/drawing/picture_options.h"
+#include "cli/drawing/profile_plot.h"
 #include "core/number_text.h"
 
 namespace znt::cli {

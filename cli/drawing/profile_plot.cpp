@@ -1,4 +1,4 @@
-#include "cli/profile_plot.h"
+#include "cli/drawing/profile_plot.h"
 
 #include <QFont>
 #include <QImage>

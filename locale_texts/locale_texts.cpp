@@ -1,4 +1,4 @@
-#include "graph/locale_texts.h"
+#include "locale_texts/locale_texts.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "core/cp1251_text.h"
+
+namespace znt::cli {
+
+// The commands of the zntcli-drawing module (graph, export: everything that needs Qt Gui),
+// loaded on first use. Throws std::runtime_error naming the module, the places tried and
+// the system's reason when it cannot be loaded.
+const std::vector<CliCommand>& DrawingCommands();
+
+// "Now" in the user's locale, as the window shows it, from the zntcli-locale module (Qt
+// Core); throws as DrawingCommands does.
+Cp1251Text LocaleDateTimeText();
+// The user's decimal separator as the window takes it (one Windows-1251 character), from
+// the same module.
+char LocaleDecimalSeparator();
+
+}  // namespace znt::cli
