@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/measurement_record.h"
@@ -146,6 +148,45 @@ TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
   const std::string before = testing::ReadFileBytes(table_file);
   EXPECT_THROW(CreateTableWithPassPoints(table_file, points), TableError);
   EXPECT_EQ(testing::ReadFileBytes(table_file), before);
+}
+
+// Two imports creating the same table at once: exactly one creates it, the others are
+// refused, and the table holds the points of the one that succeeded.
+TEST(PassImportTest, CreatingATableRefusesAtomicallyWhenImportsRace) {
+  const testing::TempDir folder;
+  const auto table_file = folder.Path() / "zNT.DBF";
+  constexpr int kImports = 8;
+  std::atomic<int> ready{0};
+  std::atomic<int> created{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> imports;
+  for (int i = 0; i < kImports; ++i) {
+    imports.emplace_back([&, i] {
+      const std::vector<PassPoint> points(1 + i % 2, PassPoint{"a.las", 10.0 * i, 1.0, 1});
+      ++ready;
+      while (ready < kImports) std::this_thread::yield();
+      try {
+        CreateTableWithPassPoints(table_file, points);
+        ++created;
+      } catch (const TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("exists already"), std::string::npos)
+            << error.what();
+        ++refused;
+      }
+    });
+  }
+  for (std::thread& import : imports) import.join();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(refused, kImports - 1);
+  TableCursor table(TableAtPath(table_file));
+  table.Open();
+  EXPECT_GE(table.RecordCount(), 1);
+  // Nothing but the table is left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace
