@@ -277,20 +277,30 @@ LasFile LasParser::Finish() {
   return std::move(file_);
 }
 
-// Splits bytes into lines at LF and feeds them to the parser; keeps an unfinished last line
-// for the next piece.
+// Splits bytes into lines at LF, CR LF or a lone CR (old Macintosh files) and feeds them to
+// the parser; keeps an unfinished last line for the next piece.
 class LineFeeder {
  public:
   explicit LineFeeder(LasParser& parser) : parser_(parser) {}
 
   // Feeds the complete lines of `bytes` (which start at file offset `offset`); returns how
-  // many bytes were used.
+  // many bytes were used. A CR that ends the bytes is left: an LF may follow it.
   std::size_t Feed(const char* bytes, std::size_t size, std::uint64_t offset) {
     std::size_t start = 0;
     while (start < size) {
       const void* found = std::memchr(bytes + start, '\n', size - start);
+      const std::size_t end =
+          found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+      // Lone CRs before the LF (or before the end of the bytes) end lines too.
+      for (;;) {
+        const void* cr = std::memchr(bytes + start, '\r', end - start);
+        if (cr == nullptr) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
+        if (at + 1 == end) break;  // CR LF, or a CR the next piece may follow with LF
+        parser_.Line(std::string_view(bytes + start, at - start), offset + at + 1);
+        start = at + 1;
+      }
       if (found == nullptr) break;
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
       parser_.Line(std::string_view(bytes + start, end - start), offset + end + 1);
       start = end + 1;
     }

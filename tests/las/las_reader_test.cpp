@@ -176,6 +176,28 @@ TEST(LasFormsTest, CommentsBlanksTabsLineEndsAndEndMark) {
   EXPECT_EQ(las.Index().values[2], 3.0);
 }
 
+// Old Macintosh editors end lines with a lone CR; such a file, read in pieces, gives the
+// same rows and the same line numbers in errors as its LF twin.
+TEST(LasFormsTest, LoneCrEndsLines) {
+  std::string text = Las(kV20, kNull, kTwoCurves, "");
+  for (int row = 0; row < 150000; ++row) text += std::to_string(row) + " 1.25\n";
+  std::string cr_text = text;
+  for (char& c : cr_text) c = c == '\n' ? '\r' : c;
+  const testing::TempDir folder;
+  testing::WriteFileBytes(folder.Path() / "mac.las", cr_text);
+  const LasFile las = ReadLasFile(folder.Path() / "mac.las");
+  EXPECT_EQ(las.version, "2.0");
+  ASSERT_EQ(las.rows, 150000u);
+  EXPECT_EQ(las.Index().values.back(), 149999.0);
+  EXPECT_EQ(las.curves[1].values.back(), 1.25);
+  try {
+    (void)ParseLasText(cr_text + "7\r", "mac.las");
+    ADD_FAILURE() << "a short row was read";
+  } catch (const LasError& error) {
+    EXPECT_EQ(error.Line(), 150010u) << error.what();
+  }
+}
+
 TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueButNeverTheIndex) {
   const LasFile las =
       ParseLasText(Las(kV20, kNull, kTwoCurves, "-999.25 -999.2500\n1 -999.250\n2 -999.24\n"),
