@@ -117,18 +117,6 @@ PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
   return point;
 }
 
-std::vector<PassPoint> BuildPassPoints(const std::vector<std::filesystem::path>& files,
-                                       const PassOptions& options) {
-  std::vector<PassPoint> points;
-  std::string interval_unit = options.interval_unit;
-  for (const std::filesystem::path& file : files) {
-    const LasFile las = ReadLasFile(file);
-    if (interval_unit.empty()) interval_unit = las.Index().unit;
-    points.push_back(BuildPassPoint(las, file, options, interval_unit));
-  }
-  return points;
-}
-
 std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files) {
   std::vector<std::string> shared;
   if (files.empty()) return shared;

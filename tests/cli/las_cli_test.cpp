@@ -213,6 +213,22 @@ TEST_F(ImportLasTest, NothingIsWrittenWhenAnyFileFails) {
   EXPECT_EQ(ReadFileBytes(table_.Path() / "zNT.DBF"), before);
 }
 
+// The mnemonics are typed in UTF-8; a Windows-1251 file spells Cyrillic ones in its bytes.
+TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
+  WriteFileBytes(Pass(0), Cp1251FromUtf8("~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nГЛУБ.M :\n"
+                                         "СКОР.M/MIN : скорость\nОБОР.RPS :\n~A\n"
+                                         "100 2 5\n101 4 7\n")
+                              .Bytes());
+  const CliRun imported =
+      Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed", "СКОР", "--value",
+                             "ОБОР", Pass(0).string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
+  table.Open();
+  EXPECT_EQ(table.ReadReal(Field::X), 180.0);
+  EXPECT_EQ(table.ReadReal(Field::Y), 6.0);
+}
+
 TEST_F(ImportLasTest, UnknownSpeedUnitNeedsAFactor) {
   WritePass(Pass(1), "RPM", "170 180 190", "13 13.25 13.5");
   const CliRun refused = Zntcli(table_.Path(), Import(table_.Path()));
