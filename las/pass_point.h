@@ -40,8 +40,9 @@ std::optional<double> MetresPerHourFactor(std::string_view unit);
 std::string NormalisedIndexUnit(std::string_view unit);
 
 // The point of one pass read from `file`. Throws LasError naming the file when a curve is
-// missing, the interval holds no row with both values, the index unit is not
-// `interval_unit` (when an interval is given) or the speed unit is unknown without a factor.
+// missing or more than one curve has its name, the interval holds no row with both values,
+// the index unit is not `interval_unit` (when an interval is given) or the speed unit is
+// unknown without a factor.
 PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
                          const PassOptions& options, const std::string& interval_unit);
 

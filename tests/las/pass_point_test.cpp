@@ -117,6 +117,27 @@ TEST(PassPointTest, FailuresNameTheFile) {
   }
 }
 
+// A file with two curves of one name: neither is taken for the point, and the list of
+// shared curves offers the name once.
+TEST(PassPointTest, ACurveNamedTwiceIsRefused) {
+  const LasFile las = ParseLasText(
+      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\nCS.M/MIN :\nRPS.RPS :\nrps.RPS :\n~A\n"
+      "100 1 2 3\n",
+      "twice.las");
+  PassOptions options;
+  options.speed_mnemonic = "CS";
+  options.value_mnemonic = "RPS";
+  try {
+    (void)BuildPassPoint(las, "twice.las", options, "M");
+    ADD_FAILURE() << "a point from an ambiguous curve";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find("twice.las: more than one curve RPS (columns 3 and 4)"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS"}));
+}
+
 TEST(PassImportTest, NoteIsTheFileNameCutTo48Windows1251Characters) {
   const std::string long_name = "проход_вниз_на_скорости_шесть_метров_в_минуту_номер_1.las";
   EXPECT_EQ(PassNote(std::filesystem::u8path("/data/" + long_name)).Bytes(),
