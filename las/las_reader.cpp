@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr char kEndOfFileMark = '\x1A';
+// Longer lines are refused rather than held: no writer of logs makes them, and a file
+// without line ends would otherwise be held whole.
+constexpr std::size_t kLongestLine = std::size_t{16} << 20;
 
 bool HasHighBytes(std::string_view text) {
   for (const char c : text) {
@@ -34,6 +37,11 @@ class LasParser {
   // One line without its line feed; `end_offset` is where the next line starts.
   void Line(std::string_view line, std::uint64_t end_offset);
   LasFile Finish();
+  // Refuses the line after the last one fed, which is longer than kLongestLine.
+  [[noreturn]] void FailLongLine() const {
+    Fail(line_number_ + 1, "a line longer than 16 MiB (no LAS file holds such lines)",
+         "строка длиннее 16 МиБ (в файлах LAS таких строк не бывает)");
+  }
 
  private:
   [[noreturn]] void Fail(std::size_t line, const std::string& english,
@@ -73,6 +81,7 @@ const LasHeaderItem* LasParser::FindItem(const LasSection& section,
 }
 
 void LasParser::Line(std::string_view line, std::uint64_t end_offset) {
+  if (line.size() > kLongestLine) FailLongLine();
   ++line_number_;
   if (line_number_ == 1 && line.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
     utf8_mark_ = true;
@@ -350,7 +359,10 @@ LasFile ReadLasFile(const std::filesystem::path& path) {
   std::size_t held = 0;
   std::uint64_t offset = 0;  // of buffer[0] in the file
   for (;;) {
-    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a piece
+    if (held == buffer.size()) {  // a line longer than a piece
+      if (held > kLongestLine) parser.FailLongLine();
+      buffer.resize(buffer.size() * 2);
+    }
     const std::size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, stream.get());
     if (got == 0) {
       if (std::ferror(stream.get())) fail("cannot read the file", "не удаётся прочитать файл");

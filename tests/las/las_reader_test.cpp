@@ -278,6 +278,20 @@ TEST(LasFormsTest, FileReadInPiecesEqualsTheTextInMemory) {
   EXPECT_EQ(from_file.sections.back().items[0].value.size(), 3u << 20);
 }
 
+// A file without line ends is refused at its first line, not held whole.
+TEST(LasFormsTest, FileWithoutLineEndsIsRefused) {
+  const testing::TempDir folder;
+  testing::WriteFileBytes(folder.Path() / "flat.las", "~V " + std::string(40u << 20, '1'));
+  try {
+    (void)ReadLasFile(folder.Path() / "flat.las");
+    ADD_FAILURE() << "read without an error";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find("flat.las, line 1: a line longer than 16 MiB"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 struct MalformedCase {
   const char* what;
   std::string text;
@@ -349,7 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"SecondCurveSection",
                       Las(kV20, "", kTwoCurves, "1 2\n") + "~C\n",
                       "a second ~Curve section"},
-        MalformedCase{"EmptyFile", "", "bad.las: no ~V section"}),
+        MalformedCase{"EmptyFile", "", "bad.las: no ~V section"},
+        MalformedCase{"LineLongerThan16MiB",
+                      "~V\nVERS. 2.0 :\n~O\n" + std::string((16u << 20) + 1, 'x') + "\n",
+                      "line 4: a line longer than 16 MiB"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace
