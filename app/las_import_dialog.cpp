@@ -26,6 +26,7 @@
 #include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
+#include "las_import/las_error_text.h"
 #include "las_import/pass_import.h"
 
 namespace znt {
@@ -156,7 +157,7 @@ void LasImportDialog::SetFiles(const std::vector<std::filesystem::path>& files) 
   try {
     for (const std::filesystem::path& file : files) read.push_back(ReadLasFile(file));
   } catch (const LasError& error) {
-    ShowError(QString::fromStdString(error.Russian()));
+    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
     FillCurveLists();
     return;
   }
@@ -228,7 +229,7 @@ bool LasImportDialog::Preview() {
       points.push_back(BuildPassPoint(files_[i], paths_[i], options, interval_unit));
     }
   } catch (const LasError& error) {
-    ShowError(QString::fromStdString(error.Russian()));
+    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
     return false;
   } catch (const std::runtime_error& error) {
     ShowError(QString::fromUtf8(error.what()));

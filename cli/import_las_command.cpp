@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
 #include "las/pass_point.h"
+#include "las_import/las_error_text.h"
 #include "las_import/pass_import.h"
 
 namespace znt::cli {
@@ -118,7 +121,12 @@ int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   if (!std::filesystem::is_directory(parsed.folder, error)) {
     throw TableError("No folder " + parsed.folder.u8string());
   }
-  const std::vector<PassPoint> points = ReadPasses(parsed);
+  std::vector<PassPoint> points;
+  try {
+    points = ReadPasses(parsed);
+  } catch (const LasError& las_error) {
+    throw std::runtime_error(ShownLasError(las_error));
+  }
   double first = 1.0;
   if (parsed.append) {
     TableCursor table(TableAtPath(table_file));

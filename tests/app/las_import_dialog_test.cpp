@@ -110,6 +110,13 @@ class LasImportDialogTest : public QObject {
     QVERIFY2(dialog.Preview(), qPrintable(dialog.Status->text()));
     QCOMPARE(dialog.Points->item(0, 1)->text(), U("180"));
     QCOMPARE(dialog.Points->item(0, 2)->text(), U("6"));
+    // Its texts in an error are shown as the letters they are.
+    WriteFileBytes(passes.Path() / "pass.las",
+                   znt::testing::Cp("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР.M/MIN :\n~A\n1 два\n"));
+    dialog.SetFiles({passes.Path() / "pass.las"});
+    QVERIFY2(dialog.Status->text().contains(U("строка 7: ожидалось число для кривой СКОР, "
+                                              "найдено \"два\"")),
+             qPrintable(dialog.Status->text()));
   }
 
   void ErrorsGoToTheStatusLine() {

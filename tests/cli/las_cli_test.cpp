@@ -107,6 +107,15 @@ TEST(LasCliTest, MalformedFileFailsWithItsLine) {
   const CliRun run = Zntcli(scratch.Path(), {"las", (scratch.Path() / "bad.las").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("bad.las, line 8: expected 2 values"), std::string::npos) << run.err;
+
+  // The texts of a Windows-1251 file in the message are shown in UTF-8, beside a UTF-8 name.
+  WriteFileBytes(scratch.Path() / "плохой.las",
+                 Cp1251FromUtf8("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР. :\n~A\n1 два\n").Bytes());
+  const CliRun cp = Zntcli(scratch.Path(), {"las", (scratch.Path() / "плохой.las").string()});
+  EXPECT_EQ(cp.status, 1);
+  EXPECT_NE(cp.err.find("плохой.las, line 7: expected a number for curve СКОР, found \"два\""),
+            std::string::npos)
+      << cp.err;
 }
 
 // One pass: depth 99.5..102.5 m, the interval 100..102 holding `speeds` and `values` at
