@@ -59,26 +59,21 @@ TableError TableExistsError(const std::filesystem::path& table_file) {
                         " уже существует: добавьте точки в неё или выберите папку без таблицы");
 }
 
-// Creates an empty file beside the table under a fresh name (".zNTn" and three digits, as
-// short as the table's own name) and returns its path.
-std::filesystem::path ReserveStagingFile(const std::filesystem::path& table_file) {
+// Creates a folder of this import's own beside the table (".zNT-" and three digits, as
+// short as the table's name) and returns it. The table is written inside it, where no
+// other writer's temporaries meet this one's.
+std::filesystem::path MakeStagingFolder(const std::filesystem::path& table_file) {
   std::random_device seed;
   std::minstd_rand random(seed());
+  std::error_code error;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = ".zNTn" + std::to_string(100 + random() % 900);
-    const std::filesystem::path staging = table_file.parent_path() / name;
-#ifdef _WIN32
-    std::FILE* file = _wfopen(staging.c_str(), L"wbx");
-#else
-    std::FILE* file = std::fopen(staging.c_str(), "wbx");
-#endif
-    if (file != nullptr) {
-      std::fclose(file);
-      return staging;
-    }
-    if (errno != EEXIST) break;
+    const std::string name = ".zNT-" + std::to_string(100 + random() % 900);
+    const std::filesystem::path folder = table_file.parent_path() / name;
+    if (std::filesystem::create_directory(folder, error)) return folder;
+    if (error) break;  // not merely taken by another import
   }
-  const std::string reason = std::strerror(errno);
+  const std::string reason =
+      error ? error.message() : std::generic_category().message(EEXIST);
   throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
                    "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
 }
@@ -95,6 +90,14 @@ void PutInPlaceUnlessExists(const std::filesystem::path& staging,
     return;
   }
   if (error == std::errc::file_exists) throw TableExistsError(table_file);
+  const bool without_links = error == std::errc::operation_not_permitted ||
+                             error == std::errc::operation_not_supported ||
+                             error == std::errc::not_supported ||
+                             error == std::errc::function_not_supported;
+  if (!without_links) {
+    throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
+                     "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());
+  }
 #ifdef _WIN32
   std::FILE* claimed = _wfopen(table_file.c_str(), L"wbx");
 #else
@@ -186,15 +189,18 @@ void CreateTableWithPassPoints(const std::filesystem::path& table_file,
   // The table is written complete under a name of its own and then put in place by a step
   // that refuses an existing name, so that of two imports into one folder only one creates
   // the table, and nobody sees it half written.
-  const std::filesystem::path staging = ReserveStagingFile(table_file);
+  const std::filesystem::path staging_folder = MakeStagingFolder(table_file);
   try {
+    const std::filesystem::path staging = staging_folder / table_file.filename();
     CreateMeasurementTable(staging, records);
     PutInPlaceUnlessExists(staging, table_file);
   } catch (...) {
     std::error_code ignored;
-    std::filesystem::remove(staging, ignored);
+    std::filesystem::remove_all(staging_folder, ignored);
     throw;
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(staging_folder, ignored);
 }
 
 }  // namespace znt
