@@ -115,7 +115,12 @@ void LasParser::Line(std::string_view line, std::uint64_t end_offset) {
 void LasParser::HeaderLine(std::string_view line) {
   LasSection& section = file_.sections[*section_];
   std::optional<LasHeaderItem> item;
-  if (!free_text_) item = SplitHeaderLine(line);
+  if (!free_text_) {
+    // LAS 1.2 writes the well's information right of the colon (see Finish).
+    const bool information_right = section.kind == LasSectionKind::kWell && version_known_ &&
+                                   file_.major_version == 1;
+    item = SplitHeaderLine(line, information_right);
+  }
   if (!item) {
     switch (section.kind) {
       case LasSectionKind::kVersion:

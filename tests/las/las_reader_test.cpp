@@ -133,6 +133,13 @@ TEST(LasHeaderTest, Las12WellInformationIsRightOfTheColon) {
   EXPECT_EQ(well.items[4].description, "COMPANY");
   // The tabs in the DT line are blanks.
   EXPECT_EQ(las.curves[1].unit, "US/M");
+  // The information may hold colons of its own.
+  const LasFile timed = ParseLasText(
+      "~V\nVERS. 1.2 :\nWRAP. NO :\n~W\nDATE.   LOG DATE: 25-DEC-1988 10:30:15\n"
+      "~C\nDEPT.M :\n~A\n1\n",
+      "timed.las");
+  EXPECT_EQ(SectionNamed(timed, "Well").items[0].value, "25-DEC-1988 10:30:15");
+  EXPECT_EQ(SectionNamed(timed, "Well").items[0].description, "LOG DATE");
 }
 
 TEST(LasHeaderTest, Las30KeepsItsOtherSectionsAsHeaderItems) {
