@@ -80,6 +80,18 @@ TEST(PassPointTest, MeansOverTheRowsWithBothValuesInTheInterval) {
   EXPECT_EQ(all.value, (100 + 7.5 + 7.625 + 7.75 + 100) / 5);
 }
 
+// A pass logged upwards lists its depths decreasing; the interval is still [top, base].
+TEST(PassPointTest, UpwardPassWithDecreasingIndex) {
+  const LasFile up = ParseLasText(
+      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\nCS.M/MIN :\nRPS.RPS :\n~A\n"
+      "102.5 100 100\n102.0 -1.75 -7.75\n101.0 -1.5 -7.625\n100.0 -1.25 -7.5\n99.5 100 100\n",
+      "up.las");
+  const PassPoint point = BuildPassPoint(up, "up.las", Interval(100, 102), "M");
+  EXPECT_EQ(point.count, 3u);
+  EXPECT_EQ(point.speed, -90.0);
+  EXPECT_EQ(point.value, -7.625);
+}
+
 TEST(PassPointTest, FactorOnlyForAnUnknownUnit) {
   PassOptions options = Interval(100, 102);
   options.speed_factor = 2.0;
