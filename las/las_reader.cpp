@@ -303,8 +303,9 @@ class LineFeeder {
     std::size_t start = 0;
     while (start < size) {
       const void* found = std::memchr(bytes + start, '\n', size - start);
-      const std::size_t end =
-          found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+      const std::size_t end = found == nullptr ? size
+                                               : static_cast<std::size_t>(
+                                                     static_cast<const char*>(found) - bytes);
       // Lone CRs before the LF (or before the end of the bytes) end lines too.
       for (;;) {
         const void* cr = std::memchr(bytes + start, '\r', end - start);

@@ -143,8 +143,9 @@ TEST(PassPointTest, ACurveNamedTwiceIsRefused) {
     (void)BuildPassPoint(las, "twice.las", options, "M");
     ADD_FAILURE() << "a point from an ambiguous curve";
   } catch (const LasError& error) {
-    EXPECT_NE(std::string(error.what()).find("twice.las: more than one curve RPS (columns 3 and 4)"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(error.what()).find("twice.las: more than one curve RPS (columns 3 and 4)"),
+        std::string::npos)
         << error.what();
   }
   EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS"}));
