@@ -26,6 +26,7 @@
 #include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
+#include "las_import/las_error_text.h"
 #include "las_import/pass_import.h"
 
 namespace znt {
@@ -156,7 +157,7 @@ void LasImportDialog::SetFiles(const std::vector<std::filesystem::path>& files) 
   try {
     for (const std::filesystem::path& file : files) read.push_back(ReadLasFile(file));
   } catch (const LasError& error) {
-    ShowError(QString::fromStdString(error.Russian()));
+    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
     FillCurveLists();
     return;
   }
@@ -180,9 +181,10 @@ void LasImportDialog::FillCurveLists() {
     const LasCurve& curve = *first.FindCurve(mnemonic);
     const QString label = FromFile(curve.mnemonic, first.encoding) + QStringLiteral(" (") +
                           FromFile(curve.unit, first.encoding) + QStringLiteral(")");
-    // The item's data is the mnemonic as the files spell it.
-    SpeedCurve->addItem(label, QString::fromStdString(curve.mnemonic));
-    ValueCurve->addItem(label, QString::fromStdString(curve.mnemonic));
+    // The item's data is the mnemonic's bytes as the files spell them (Windows-1251 ones
+    // would not survive a trip through QString).
+    SpeedCurve->addItem(label, QByteArray::fromStdString(curve.mnemonic));
+    ValueCurve->addItem(label, QByteArray::fromStdString(curve.mnemonic));
     if (speed_guess < 0 && MetresPerHourFactor(curve.unit)) speed_guess = SpeedCurve->count() - 1;
   }
   if (speed_guess >= 0) SpeedCurve->setCurrentIndex(speed_guess);
@@ -193,8 +195,8 @@ void LasImportDialog::FillCurveLists() {
 
 PassOptions LasImportDialog::Options() const {
   PassOptions options;
-  options.speed_mnemonic = SpeedCurve->currentData().toString().toStdString();
-  options.value_mnemonic = ValueCurve->currentData().toString().toStdString();
+  options.speed_mnemonic = SpeedCurve->currentData().toByteArray().toStdString();
+  options.value_mnemonic = ValueCurve->currentData().toByteArray().toStdString();
   if (!WholeFile->isChecked()) {
     options.top = TypedNumber(*Top, "Кровля интервала");
     options.base = TypedNumber(*Base, "Подошва интервала");
@@ -227,7 +229,7 @@ bool LasImportDialog::Preview() {
       points.push_back(BuildPassPoint(files_[i], paths_[i], options, interval_unit));
     }
   } catch (const LasError& error) {
-    ShowError(QString::fromStdString(error.Russian()));
+    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
     return false;
   } catch (const std::runtime_error& error) {
     ShowError(QString::fromUtf8(error.what()));

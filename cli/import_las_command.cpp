@@ -6,15 +6,20 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "las/las_error.h"
+#include "las/las_reader.h"
 #include "las/las_text.h"
 #include "las/pass_point.h"
+#include "las_import/las_error_text.h"
 #include "las_import/pass_import.h"
 
 namespace znt::cli {
@@ -83,6 +88,32 @@ ImportArguments ParseArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
+// The options with the mnemonics spelled as in this file: they come in UTF-8, and a
+// Windows-1251 file holds Cyrillic mnemonics in its own bytes.
+PassOptions SpelledAsIn(const LasFile& las, PassOptions options) {
+  if (las.encoding != LasEncoding::kWindows1251) return options;
+  for (std::string* mnemonic : {&options.speed_mnemonic, &options.value_mnemonic}) {
+    if (const std::optional<Cp1251Text> bytes = TryCp1251FromUtf8(*mnemonic)) {
+      *mnemonic = bytes->Bytes();
+    }
+  }
+  return options;
+}
+
+// Reads every file and builds its point, in the files' order; the first failure is thrown,
+// so that either every file gives a point or none is written. The interval is in the
+// index unit of the first file.
+std::vector<PassPoint> ReadPasses(const ImportArguments& parsed) {
+  std::vector<PassPoint> points;
+  std::string interval_unit;
+  for (const std::filesystem::path& file : parsed.files) {
+    const LasFile las = ReadLasFile(file);
+    if (points.empty()) interval_unit = las.Index().unit;
+    points.push_back(BuildPassPoint(las, file, SpelledAsIn(las, parsed.options), interval_unit));
+  }
+  return points;
+}
+
 int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   const ImportArguments parsed = ParseArguments(args);
   const std::filesystem::path table_file = parsed.folder / "zNT.DBF";
@@ -90,7 +121,12 @@ int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   if (!std::filesystem::is_directory(parsed.folder, error)) {
     throw TableError("No folder " + parsed.folder.u8string());
   }
-  const std::vector<PassPoint> points = BuildPassPoints(parsed.files, parsed.options);
+  std::vector<PassPoint> points;
+  try {
+    points = ReadPasses(parsed);
+  } catch (const LasError& las_error) {
+    throw std::runtime_error(ShownLasError(las_error));
+  }
   double first = 1.0;
   if (parsed.append) {
     TableCursor table(TableAtPath(table_file));

@@ -7,13 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "core/cp1251.h"
 #include "las/las_file.h"
+#include "las/las_error.h"
 #include "las/las_reader.h"
+#include "las_import/las_error_text.h"
 
 namespace znt::cli {
 namespace {
@@ -160,7 +163,12 @@ int RunLas(const std::vector<std::string>& args, std::ostream& out) {
     }
   }
   if (!file) throw UsageError("expected one FILE");
-  const LasFile las = ReadLasFile(std::filesystem::u8path(*file));
+  LasFile las;
+  try {
+    las = ReadLasFile(std::filesystem::u8path(*file));
+  } catch (const LasError& error) {
+    throw std::runtime_error(ShownLasError(error));
+  }
   if (json) {
     out << Json(las).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   } else {

@@ -7,10 +7,10 @@
 
 namespace znt {
 
-std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line) {
+std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line, bool at_first_colon) {
   const std::size_t dot = line.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  const std::size_t colon = line.rfind(':');
+  const std::size_t colon = at_first_colon ? line.find(':', dot) : line.rfind(':');
   if (colon == std::string_view::npos || colon < dot) return std::nullopt;
   std::size_t unit_end = dot + 1;
   while (unit_end < colon && !IsLasBlank(line[unit_end])) ++unit_end;

@@ -8,9 +8,10 @@
 namespace znt {
 
 // Splits a header line at its delimiters: the first dot, the first blank after it (or the
-// last colon, when that comes first) and the last colon after the dot. nullopt when the
-// line has no dot or no colon after it.
-std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line);
+// colon, when that comes first) and the last colon after the dot, or with
+// `at_first_colon` the first one (LAS 1.2 writes the well's information, which may hold
+// colons, right of the colon). nullopt when the line has no dot or no colon after it.
+std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line, bool at_first_colon = false);
 
 // What a section line ("~..." without the tilde) opens, for a file of this major version
 // (0 while the version is not known yet). LAS 1.2 and 2.0 know a section by the letter

@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr char kEndOfFileMark = '\x1A';
+// Longer lines are refused rather than held: no writer of logs makes them, and a file
+// without line ends would otherwise be held whole.
+constexpr std::size_t kLongestLine = std::size_t{16} << 20;
 
 bool HasHighBytes(std::string_view text) {
   for (const char c : text) {
@@ -34,6 +37,11 @@ class LasParser {
   // One line without its line feed; `end_offset` is where the next line starts.
   void Line(std::string_view line, std::uint64_t end_offset);
   LasFile Finish();
+  // Refuses the line after the last one fed, which is longer than kLongestLine.
+  [[noreturn]] void FailLongLine() const {
+    Fail(line_number_ + 1, "a line longer than 16 MiB (no LAS file holds such lines)",
+         "строка длиннее 16 МиБ (в файлах LAS таких строк не бывает)");
+  }
 
  private:
   [[noreturn]] void Fail(std::size_t line, const std::string& english,
@@ -73,6 +81,7 @@ const LasHeaderItem* LasParser::FindItem(const LasSection& section,
 }
 
 void LasParser::Line(std::string_view line, std::uint64_t end_offset) {
+  if (line.size() > kLongestLine) FailLongLine();
   ++line_number_;
   if (line_number_ == 1 && line.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
     utf8_mark_ = true;
@@ -106,7 +115,12 @@ void LasParser::Line(std::string_view line, std::uint64_t end_offset) {
 void LasParser::HeaderLine(std::string_view line) {
   LasSection& section = file_.sections[*section_];
   std::optional<LasHeaderItem> item;
-  if (!free_text_) item = SplitHeaderLine(line);
+  if (!free_text_) {
+    // LAS 1.2 writes the well's information right of the colon (see Finish).
+    const bool information_right = section.kind == LasSectionKind::kWell && version_known_ &&
+                                   file_.major_version == 1;
+    item = SplitHeaderLine(line, information_right);
+  }
   if (!item) {
     switch (section.kind) {
       case LasSectionKind::kVersion:
@@ -277,20 +291,31 @@ LasFile LasParser::Finish() {
   return std::move(file_);
 }
 
-// Splits bytes into lines at LF and feeds them to the parser; keeps an unfinished last line
-// for the next piece.
+// Splits bytes into lines at LF, CR LF or a lone CR (old Macintosh files) and feeds them to
+// the parser; keeps an unfinished last line for the next piece.
 class LineFeeder {
  public:
   explicit LineFeeder(LasParser& parser) : parser_(parser) {}
 
   // Feeds the complete lines of `bytes` (which start at file offset `offset`); returns how
-  // many bytes were used.
+  // many bytes were used. A CR that ends the bytes is left: an LF may follow it.
   std::size_t Feed(const char* bytes, std::size_t size, std::uint64_t offset) {
     std::size_t start = 0;
     while (start < size) {
       const void* found = std::memchr(bytes + start, '\n', size - start);
+      const std::size_t end = found == nullptr ? size
+                                               : static_cast<std::size_t>(
+                                                     static_cast<const char*>(found) - bytes);
+      // Lone CRs before the LF (or before the end of the bytes) end lines too.
+      for (;;) {
+        const void* cr = std::memchr(bytes + start, '\r', end - start);
+        if (cr == nullptr) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
+        if (at + 1 == end) break;  // CR LF, or a CR the next piece may follow with LF
+        parser_.Line(std::string_view(bytes + start, at - start), offset + at + 1);
+        start = at + 1;
+      }
       if (found == nullptr) break;
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
       parser_.Line(std::string_view(bytes + start, end - start), offset + end + 1);
       start = end + 1;
     }
@@ -340,7 +365,10 @@ LasFile ReadLasFile(const std::filesystem::path& path) {
   std::size_t held = 0;
   std::uint64_t offset = 0;  // of buffer[0] in the file
   for (;;) {
-    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a piece
+    if (held == buffer.size()) {  // a line longer than a piece
+      if (held > kLongestLine) parser.FailLongLine();
+      buffer.resize(buffer.size() * 2);
+    }
     const std::size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, stream.get());
     if (got == 0) {
       if (std::ferror(stream.get())) fail("cannot read the file", "не удаётся прочитать файл");

@@ -28,6 +28,23 @@ const LasCurve& RequireCurve(const LasFile& las, const std::string& name,
     throw LasError(name, 0, "no curve " + mnemonic + " (the file has " + known + ")",
                    "нет кривой " + mnemonic + " (в файле: " + known + ")");
   }
+  // Two curves of one name (files hold them: two runs of a tool) cannot be told apart; the
+  // mean of the first could be the wrong pass.
+  std::size_t first_column = 0;
+  for (std::size_t column = 0; column < las.curves.size(); ++column) {
+    if (!EqualsIgnoringCase(las.curves[column].mnemonic, mnemonic)) continue;
+    if (&las.curves[column] == curve) {
+      first_column = column;
+      continue;
+    }
+    const std::string first = std::to_string(first_column + 1);
+    const std::string second = std::to_string(column + 1);
+    throw LasError(name, 0,
+                   "more than one curve " + mnemonic + " (columns " + first + " and " + second +
+                       "): which one is meant cannot be told",
+                   "несколько кривых " + mnemonic + " (столбцы " + first + " и " + second +
+                       "): неясно, какая из них нужна");
+  }
   return *curve;
 }
 
@@ -117,23 +134,12 @@ PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
   return point;
 }
 
-std::vector<PassPoint> BuildPassPoints(const std::vector<std::filesystem::path>& files,
-                                       const PassOptions& options) {
-  std::vector<PassPoint> points;
-  std::string interval_unit = options.interval_unit;
-  for (const std::filesystem::path& file : files) {
-    const LasFile las = ReadLasFile(file);
-    if (interval_unit.empty()) interval_unit = las.Index().unit;
-    points.push_back(BuildPassPoint(las, file, options, interval_unit));
-  }
-  return points;
-}
-
 std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files) {
   std::vector<std::string> shared;
   if (files.empty()) return shared;
   for (std::size_t i = 1; i < files.front().curves.size(); ++i) {
     const std::string& mnemonic = files.front().curves[i].mnemonic;
+    if (files.front().FindCurve(mnemonic) != &files.front().curves[i]) continue;  // listed already
     bool everywhere = true;
     for (const LasFile& other : files) everywhere = everywhere && other.FindCurve(mnemonic);
     if (everywhere) shared.push_back(mnemonic);

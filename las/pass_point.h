@@ -18,8 +18,6 @@ struct PassOptions {
   // The index interval [top, base] in the index's unit; the whole file when not given.
   std::optional<double> top;
   std::optional<double> base;
-  // The unit the interval is in; empty: the index unit of the first file.
-  std::string interval_unit;
   // Multiplier to metres per hour for a speed unit that is not known.
   std::optional<double> speed_factor;
 };
@@ -42,15 +40,11 @@ std::optional<double> MetresPerHourFactor(std::string_view unit);
 std::string NormalisedIndexUnit(std::string_view unit);
 
 // The point of one pass read from `file`. Throws LasError naming the file when a curve is
-// missing, the interval holds no row with both values, the index unit is not
-// `interval_unit` (when an interval is given) or the speed unit is unknown without a factor.
+// missing or more than one curve has its name, the interval holds no row with both values,
+// the index unit is not `interval_unit` (when an interval is given) or the speed unit is
+// unknown without a factor.
 PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
                          const PassOptions& options, const std::string& interval_unit);
-
-// Reads every file and builds its point, in the files' order; the first failure is thrown,
-// so that either every file gives a point or none is returned.
-std::vector<PassPoint> BuildPassPoints(const std::vector<std::filesystem::path>& files,
-                                       const PassOptions& options);
 
 // The mnemonics that every file has as a curve (other than its index), in the first file's
 // order; ASCII case is ignored.

@@ -1,8 +1,13 @@
 #include "las_import/pass_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "core/cp1251.h"
@@ -45,6 +50,73 @@ Cp1251Text Cp1251Replacing(const std::string& utf8) {
     at += length;
   }
   return result;
+}
+
+TableError TableExistsError(const std::filesystem::path& table_file) {
+  return TableError("Table " + table_file.u8string() +
+                        " exists already: append to it, or choose a folder without one",
+                    "Таблица " + table_file.u8string() +
+                        " уже существует: добавьте точки в неё или выберите папку без таблицы");
+}
+
+// Creates a folder of this import's own beside the table (".zNT-" and three digits, as
+// short as the table's name) and returns it. The table is written inside it, where no
+// other writer's temporaries meet this one's.
+std::filesystem::path MakeStagingFolder(const std::filesystem::path& table_file) {
+  std::random_device seed;
+  std::minstd_rand random(seed());
+  std::error_code error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = ".zNT-" + std::to_string(100 + random() % 900);
+    const std::filesystem::path folder = table_file.parent_path() / name;
+    if (std::filesystem::create_directory(folder, error)) return folder;
+    if (error) break;  // not merely taken by another import
+  }
+  const std::string reason =
+      error ? error.message() : std::generic_category().message(EEXIST);
+  throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
+                   "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
+}
+
+// Gives the complete `staging` file the table's name unless that name exists: a hard link
+// is refused for an existing name; where the file system has no links, the name is first
+// claimed by creating an empty file exclusively, then replaced by the staging file.
+void PutInPlaceUnlessExists(const std::filesystem::path& staging,
+                            const std::filesystem::path& table_file) {
+  std::error_code error;
+  std::filesystem::create_hard_link(staging, table_file, error);
+  if (!error) {
+    std::filesystem::remove(staging, error);
+    return;
+  }
+  if (error == std::errc::file_exists) throw TableExistsError(table_file);
+  const bool without_links = error == std::errc::operation_not_permitted ||
+                             error == std::errc::operation_not_supported ||
+                             error == std::errc::not_supported ||
+                             error == std::errc::function_not_supported;
+  if (!without_links) {
+    throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
+                     "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());
+  }
+#ifdef _WIN32
+  std::FILE* claimed = _wfopen(table_file.c_str(), L"wbx");
+#else
+  std::FILE* claimed = std::fopen(table_file.c_str(), "wbx");
+#endif
+  if (claimed == nullptr) {
+    if (errno == EEXIST) throw TableExistsError(table_file);
+    const std::string reason = std::strerror(errno);
+    throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
+                     "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
+  }
+  std::fclose(claimed);
+  std::filesystem::rename(staging, table_file, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(table_file, ignored);
+    throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
+                     "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());
+  }
 }
 
 }  // namespace
@@ -110,18 +182,25 @@ double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& point
 
 void CreateTableWithPassPoints(const std::filesystem::path& table_file,
                                const std::vector<PassPoint>& points) {
-  std::error_code error;
-  if (std::filesystem::exists(table_file, error) || error) {
-    throw TableError("Table " + table_file.u8string() +
-                         " exists already: append to it, or choose a folder without one",
-                     "Таблица " + table_file.u8string() +
-                         " уже существует: добавьте точки в неё или выберите папку без таблицы");
-  }
   std::vector<MeasurementRecord> records;
   for (std::size_t i = 0; i < points.size(); ++i) {
     records.push_back(PointRecord(points[i], static_cast<double>(i + 1)));
   }
-  CreateMeasurementTable(table_file, records);
+  // The table is written complete under a name of its own and then put in place by a step
+  // that refuses an existing name, so that of two imports into one folder only one creates
+  // the table, and nobody sees it half written.
+  const std::filesystem::path staging_folder = MakeStagingFolder(table_file);
+  try {
+    const std::filesystem::path staging = staging_folder / table_file.filename();
+    CreateMeasurementTable(staging, records);
+    PutInPlaceUnlessExists(staging, table_file);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(staging_folder, ignored);
+    throw;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(staging_folder, ignored);
 }
 
 }  // namespace znt

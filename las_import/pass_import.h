@@ -27,7 +27,8 @@ double NextPointNumber(TableCursor& cursor);
 double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& points);
 
 // Creates `table_file` as a new table holding the points (NUM 1, 2, ...). Throws TableError
-// when the file exists already (nothing is overwritten) or cannot be written.
+// when the file exists already, also when another import creates it at the same moment
+// (nothing is overwritten), or cannot be written.
 void CreateTableWithPassPoints(const std::filesystem::path& table_file,
                                const std::vector<PassPoint>& points);
 

@@ -94,6 +94,32 @@ class LasImportDialogTest : public QObject {
     QCOMPARE(table.ReadReal(Field::Y), -1.75);
   }
 
+  // Russian companies write Cyrillic mnemonics in Windows-1251: the curve chosen from the
+  // list is found in the files by its bytes.
+  void Windows1251MnemonicsAreFoundAgain() {
+    ProgramFolder folder(WorkedExample());
+    TempDir passes;
+    WriteFileBytes(passes.Path() / "pass.las",
+                   znt::testing::Cp("~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nГЛУБ.M :\n"
+                                    "СКОР.M/MIN : скорость кабеля\nОБОР.RPS :\n~A\n"
+                                    "100 2 5\n101 4 7\n"));
+    TableCursor table(znt::TableAtPath(folder.File("zNT.DBF")));
+    LasImportDialog dialog(table);
+    dialog.SetFiles({passes.Path() / "pass.las"});
+    QCOMPARE(dialog.SpeedCurve->currentText(), U("СКОР (M/MIN)"));
+    QCOMPARE(dialog.ValueCurve->currentText(), U("ОБОР (RPS)"));
+    QVERIFY2(dialog.Preview(), qPrintable(dialog.Status->text()));
+    QCOMPARE(dialog.Points->item(0, 1)->text(), U("180"));
+    QCOMPARE(dialog.Points->item(0, 2)->text(), U("6"));
+    // Its texts in an error are shown as the letters they are.
+    WriteFileBytes(passes.Path() / "pass.las",
+                   znt::testing::Cp("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР.M/MIN :\n~A\n1 два\n"));
+    dialog.SetFiles({passes.Path() / "pass.las"});
+    QVERIFY2(dialog.Status->text().contains(U("строка 7: ожидалось число для кривой СКОР, "
+                                              "найдено \"два\"")),
+             qPrintable(dialog.Status->text()));
+  }
+
   void ErrorsGoToTheStatusLine() {
     ProgramFolder folder(WorkedExample());
     TempDir passes;

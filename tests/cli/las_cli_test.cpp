@@ -107,6 +107,15 @@ TEST(LasCliTest, MalformedFileFailsWithItsLine) {
   const CliRun run = Zntcli(scratch.Path(), {"las", (scratch.Path() / "bad.las").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("bad.las, line 8: expected 2 values"), std::string::npos) << run.err;
+
+  // The texts of a Windows-1251 file in the message are shown in UTF-8, beside a UTF-8 name.
+  WriteFileBytes(scratch.Path() / "плохой.las",
+                 Cp1251FromUtf8("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР. :\n~A\n1 два\n").Bytes());
+  const CliRun cp = Zntcli(scratch.Path(), {"las", (scratch.Path() / "плохой.las").string()});
+  EXPECT_EQ(cp.status, 1);
+  EXPECT_NE(cp.err.find("плохой.las, line 7: expected a number for curve СКОР, found \"два\""),
+            std::string::npos)
+      << cp.err;
 }
 
 // One pass: depth 99.5..102.5 m, the interval 100..102 holding `speeds` and `values` at
@@ -211,6 +220,22 @@ TEST_F(ImportLasTest, NothingIsWrittenWhenAnyFileFails) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("exists already"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadFileBytes(table_.Path() / "zNT.DBF"), before);
+}
+
+// The mnemonics are typed in UTF-8; a Windows-1251 file spells Cyrillic ones in its bytes.
+TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
+  WriteFileBytes(Pass(0), Cp1251FromUtf8("~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nГЛУБ.M :\n"
+                                         "СКОР.M/MIN : скорость\nОБОР.RPS :\n~A\n"
+                                         "100 2 5\n101 4 7\n")
+                              .Bytes());
+  const CliRun imported =
+      Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed", "СКОР", "--value",
+                             "ОБОР", Pass(0).string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
+  table.Open();
+  EXPECT_EQ(table.ReadReal(Field::X), 180.0);
+  EXPECT_EQ(table.ReadReal(Field::Y), 6.0);
 }
 
 TEST_F(ImportLasTest, UnknownSpeedUnitNeedsAFactor) {

@@ -133,6 +133,13 @@ TEST(LasHeaderTest, Las12WellInformationIsRightOfTheColon) {
   EXPECT_EQ(well.items[4].description, "COMPANY");
   // The tabs in the DT line are blanks.
   EXPECT_EQ(las.curves[1].unit, "US/M");
+  // The information may hold colons of its own.
+  const LasFile timed = ParseLasText(
+      "~V\nVERS. 1.2 :\nWRAP. NO :\n~W\nDATE.   LOG DATE: 25-DEC-1988 10:30:15\n"
+      "~C\nDEPT.M :\n~A\n1\n",
+      "timed.las");
+  EXPECT_EQ(SectionNamed(timed, "Well").items[0].value, "25-DEC-1988 10:30:15");
+  EXPECT_EQ(SectionNamed(timed, "Well").items[0].description, "LOG DATE");
 }
 
 TEST(LasHeaderTest, Las30KeepsItsOtherSectionsAsHeaderItems) {
@@ -174,6 +181,28 @@ TEST(LasFormsTest, CommentsBlanksTabsLineEndsAndEndMark) {
   EXPECT_EQ(las.curves[1].values[2], 4.5);
   EXPECT_EQ(las.curves[1].unit, "M/MIN");
   EXPECT_EQ(las.Index().values[2], 3.0);
+}
+
+// Old Macintosh editors end lines with a lone CR; such a file, read in pieces, gives the
+// same rows and the same line numbers in errors as its LF twin.
+TEST(LasFormsTest, LoneCrEndsLines) {
+  std::string text = Las(kV20, kNull, kTwoCurves, "");
+  for (int row = 0; row < 150000; ++row) text += std::to_string(row) + " 1.25\n";
+  std::string cr_text = text;
+  for (char& c : cr_text) c = c == '\n' ? '\r' : c;
+  const testing::TempDir folder;
+  testing::WriteFileBytes(folder.Path() / "mac.las", cr_text);
+  const LasFile las = ReadLasFile(folder.Path() / "mac.las");
+  EXPECT_EQ(las.version, "2.0");
+  ASSERT_EQ(las.rows, 150000u);
+  EXPECT_EQ(las.Index().values.back(), 149999.0);
+  EXPECT_EQ(las.curves[1].values.back(), 1.25);
+  try {
+    (void)ParseLasText(cr_text + "7\r", "mac.las");
+    ADD_FAILURE() << "a short row was read";
+  } catch (const LasError& error) {
+    EXPECT_EQ(error.Line(), 150010u) << error.what();
+  }
 }
 
 TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueButNeverTheIndex) {
@@ -256,6 +285,20 @@ TEST(LasFormsTest, FileReadInPiecesEqualsTheTextInMemory) {
   EXPECT_EQ(from_file.sections.back().items[0].value.size(), 3u << 20);
 }
 
+// A file without line ends is refused at its first line, not held whole.
+TEST(LasFormsTest, FileWithoutLineEndsIsRefused) {
+  const testing::TempDir folder;
+  testing::WriteFileBytes(folder.Path() / "flat.las", "~V " + std::string(40u << 20, '1'));
+  try {
+    (void)ReadLasFile(folder.Path() / "flat.las");
+    ADD_FAILURE() << "read without an error";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find("flat.las, line 1: a line longer than 16 MiB"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 struct MalformedCase {
   const char* what;
   std::string text;
@@ -327,7 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"SecondCurveSection",
                       Las(kV20, "", kTwoCurves, "1 2\n") + "~C\n",
                       "a second ~Curve section"},
-        MalformedCase{"EmptyFile", "", "bad.las: no ~V section"}),
+        MalformedCase{"EmptyFile", "", "bad.las: no ~V section"},
+        MalformedCase{"LineLongerThan16MiB",
+                      "~V\nVERS. 2.0 :\n~O\n" + std::string((16u << 20) + 1, 'x') + "\n",
+                      "line 4: a line longer than 16 MiB"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

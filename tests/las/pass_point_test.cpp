@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/measurement_record.h"
@@ -78,6 +80,18 @@ TEST(PassPointTest, MeansOverTheRowsWithBothValuesInTheInterval) {
   EXPECT_EQ(all.value, (100 + 7.5 + 7.625 + 7.75 + 100) / 5);
 }
 
+// A pass logged upwards lists its depths decreasing; the interval is still [top, base].
+TEST(PassPointTest, UpwardPassWithDecreasingIndex) {
+  const LasFile up = ParseLasText(
+      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\nCS.M/MIN :\nRPS.RPS :\n~A\n"
+      "102.5 100 100\n102.0 -1.75 -7.75\n101.0 -1.5 -7.625\n100.0 -1.25 -7.5\n99.5 100 100\n",
+      "up.las");
+  const PassPoint point = BuildPassPoint(up, "up.las", Interval(100, 102), "M");
+  EXPECT_EQ(point.count, 3u);
+  EXPECT_EQ(point.speed, -90.0);
+  EXPECT_EQ(point.value, -7.625);
+}
+
 TEST(PassPointTest, FactorOnlyForAnUnknownUnit) {
   PassOptions options = Interval(100, 102);
   options.speed_factor = 2.0;
@@ -115,6 +129,28 @@ TEST(PassPointTest, FailuresNameTheFile) {
   }
 }
 
+// A file with two curves of one name: neither is taken for the point, and the list of
+// shared curves offers the name once.
+TEST(PassPointTest, ACurveNamedTwiceIsRefused) {
+  const LasFile las = ParseLasText(
+      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\nCS.M/MIN :\nRPS.RPS :\nrps.RPS :\n~A\n"
+      "100 1 2 3\n",
+      "twice.las");
+  PassOptions options;
+  options.speed_mnemonic = "CS";
+  options.value_mnemonic = "RPS";
+  try {
+    (void)BuildPassPoint(las, "twice.las", options, "M");
+    ADD_FAILURE() << "a point from an ambiguous curve";
+  } catch (const LasError& error) {
+    EXPECT_NE(
+        std::string(error.what()).find("twice.las: more than one curve RPS (columns 3 and 4)"),
+        std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS"}));
+}
+
 TEST(PassImportTest, NoteIsTheFileNameCutTo48Windows1251Characters) {
   const std::string long_name = "проход_вниз_на_скорости_шесть_метров_в_минуту_номер_1.las";
   EXPECT_EQ(PassNote(std::filesystem::u8path("/data/" + long_name)).Bytes(),
@@ -146,6 +182,45 @@ TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
   const std::string before = testing::ReadFileBytes(table_file);
   EXPECT_THROW(CreateTableWithPassPoints(table_file, points), TableError);
   EXPECT_EQ(testing::ReadFileBytes(table_file), before);
+}
+
+// Two imports creating the same table at once: exactly one creates it, the others are
+// refused, and the table holds the points of the one that succeeded.
+TEST(PassImportTest, CreatingATableRefusesAtomicallyWhenImportsRace) {
+  const testing::TempDir folder;
+  const auto table_file = folder.Path() / "zNT.DBF";
+  constexpr int kImports = 8;
+  std::atomic<int> ready{0};
+  std::atomic<int> created{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> imports;
+  for (int i = 0; i < kImports; ++i) {
+    imports.emplace_back([&, i] {
+      const std::vector<PassPoint> points(1 + i % 2, PassPoint{"a.las", 10.0 * i, 1.0, 1});
+      ++ready;
+      while (ready < kImports) std::this_thread::yield();
+      try {
+        CreateTableWithPassPoints(table_file, points);
+        ++created;
+      } catch (const TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("exists already"), std::string::npos)
+            << error.what();
+        ++refused;
+      }
+    });
+  }
+  for (std::thread& import : imports) import.join();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(refused, kImports - 1);
+  TableCursor table(TableAtPath(table_file));
+  table.Open();
+  EXPECT_GE(table.RecordCount(), 1);
+  // Nothing but the table is left in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace
