@@ -106,17 +106,35 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 std::string LastReason() { return std::strerror(errno); }
 
+// Whether `path` still names the file open as `fd`.
+bool NamesOpenFile(const fs::path& path, int fd) {
+  struct stat named {};
+  struct stat open_file {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open_file) == 0 &&
+         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}
+
 // Removes a temporary of ours only when no running writer holds its lock, i.e. the writer
-// that made it was killed; links and other people's files are never touched.
+// that made it was killed; links and other people's files are never touched. The lock is
+// held through the unlink, so a writer that locks the file after it finds its name gone.
 void RemoveStaleTemporary(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
     ::unlink(path.c_str());
   }
   ::close(fd);
+}
+
+// Marks a just-created temporary as in use. False when another writer's clean-up took it
+// in the moment between its creation and the lock: that one holds the lock or has removed
+// the name. A file system without flock leaves the temporary unmarked, as no clean-up can
+// lock it either.
+bool LockFreshTemporary(int fd, const fs::path& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  return NamesOpenFile(path, fd);
 }
 
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
@@ -187,9 +205,13 @@ FileReplacement::FileReplacement(const fs::path& target)
     handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle_->fd >= 0) {
       // Held until the rename: marks the temporary as in use for RemoveStaleTemporary.
-      ::flock(handle_->fd, LOCK_EX | LOCK_NB);
-      temporary_ = candidate;
-      return;
+      if (LockFreshTemporary(handle_->fd, candidate)) {
+        temporary_ = candidate;
+        return;
+      }
+      // The other writer's clean-up removes the name; this one tries another.
+      handle_->Close();
+      continue;
     }
     if (errno != EEXIST) {
       throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + LastReason());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -287,6 +288,38 @@ TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   EXPECT_EQ(ReadFileBytes(dir.Path() / "notes.txt"), "keep");
 }
 
+// Two writers replacing their own files in one folder: each one's clean-up of stale
+// temporaries must never take the other's fresh temporary, even in the moment between its
+// creation and its lock. A tmpfs makes the many writes quick.
+TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) {
+  TempDir dir;
+  const fs::path folder = dir.Path() / "shared";
+  Mount quick(folder, "tmpfs", "tmpfs", 0, "size=1m");
+  if (!quick.ok()) GTEST_SKIP() << "mounting a tmpfs needs root in a system that allows it";
+  constexpr int kWrites = 20000;
+  const auto write_many = [&](const char* name) {
+    int failures = 0;
+    for (int i = 0; i < kWrites; ++i) {
+      try {
+        WriteBytesReplacing(folder / name, std::to_string(i));
+      } catch (const std::runtime_error&) {
+        ++failures;
+      }
+    }
+    return failures;
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(std::min(write_many("b.txt"), 255));
+  const int failures = write_many("a.txt");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 // A folder whose name leaves just room for the file's name takes the file: the temporary's
 // name is no longer than "!Res.txt".
 TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
@@ -317,6 +350,8 @@ TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POS
 TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
 
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
+
+TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) { GTEST_SKIP() << "forks a second writer and mounts a tmpfs (Linux)"; }
 
 TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
 
