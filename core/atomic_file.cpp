@@ -185,6 +185,17 @@ struct FileReplacement::Handle {
 
 FileReplacement::FileReplacement(const fs::path& target)
     : target_(target), replaced_(FollowLinks(target)), handle_(std::make_unique<Handle>()) {
+  std::error_code error;
+  const fs::file_status replaced = fs::symlink_status(replaced_, error);
+  if (fs::is_symlink(replaced)) {
+    throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " +
+                             std::generic_category().message(ELOOP));
+  }
+  // A device, FIFO or socket in the file's place (through a link too) is never swapped
+  // for a regular file; a folder is refused by the rename.
+  if (fs::exists(replaced) && !fs::is_regular_file(replaced) && !fs::is_directory(replaced)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": not a regular file");
+  }
   const fs::path folder = FolderOf(replaced_);
   RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {

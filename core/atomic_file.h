@@ -13,7 +13,9 @@ namespace znt {
 
 // A new content for `target`, written into a temporary file beside it and put in its place
 // by Commit in one step. A symbolic link is followed: the file it points to is replaced and
-// the link stays. The new file gets the old file's permission bits. Commit flushes the new
+// the link stays; a loop of links is refused, and so is a target that is neither a
+// regular file nor missing (a device, a FIFO), which is never swapped for a file. The new
+// file gets the old file's permission bits. Commit flushes the new
 // file to the disk before the rename and the folder after it, so that after a power cut the
 // target holds either its old or its new content.
 //

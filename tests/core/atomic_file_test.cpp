@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -229,6 +231,49 @@ TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) {
   }
 }
 
+// What the target names must be a file or nothing: a device or a FIFO (also at the end
+// of a link) stays as it is, and so does a loop of links.
+TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
+  TempDir dir;
+  const fs::path device = dir.Path() / "null device";
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0666), 0);
+  fs::create_symlink("null device", dir.Path() / "to device");
+  fs::create_symlink("loop b", dir.Path() / "loop a");
+  fs::create_symlink("loop a", dir.Path() / "loop b");
+  struct Case {
+    const char* target;
+    const char* message;  // after "Cannot "
+    bool needs_device;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", "replace@: not a regular file", false},
+      {"null device", "replace@: not a regular file", true},
+      {"to device", "replace@: not a regular file", true},
+      {"loop a", "create@: Too many levels of symbolic links", false},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_device && !have_device) continue;
+    SCOPED_TRACE(c.target);
+    const fs::path target = dir.Path() / c.target;
+    try {
+      WriteBytesReplacing(target, "new");
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      std::string expected = std::string("Cannot ") + c.message;
+      expected.replace(expected.find('@'), 1, " file " + target.u8string());
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "fifo"));
+  if (have_device) {
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop a"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop b"));
+  EXPECT_EQ(NamesIn(dir.Path()).size(), have_device ? 5u : 4u);
+}
+
 struct Flush {
   fs::path file;
   std::string target_then;  // what the target held when it was flushed
@@ -346,6 +391,8 @@ TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) { GTEST_SKIP() << "
 TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() << "needs RLIMIT_FSIZE (POSIX)"; }
 
 TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
+
+TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) { GTEST_SKIP() << "makes a FIFO and a device node (POSIX)"; }
 
 TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
 
