@@ -334,12 +334,15 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
   for (const auto& file : files) file->Flush();
   // A second name for each old file, so that a failed later rename can put it back.
   std::vector<fs::path> backups;
+  // The targets that had no old file: a failed later rename takes the new one away again.
+  std::vector<bool> was_missing;
   auto drop_backups = [&backups] {
     for (const fs::path& backup : backups) RemoveQuietly(backup);
   };
   for (const auto& file : files) {
     fs::path backup;
     std::error_code error;
+    was_missing.push_back(!fs::exists(fs::symlink_status(file->ReplacedFile(), error)));
     if (fs::is_regular_file(file->ReplacedFile(), error)) {
       for (int attempt = 0; attempt < kNameAttempts && backup.empty(); ++attempt) {
         const fs::path candidate =
@@ -357,6 +360,7 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
     } catch (...) {
       for (std::size_t done = 0; done < i; ++done) {
         std::error_code ignored;
+        if (was_missing[done]) RemoveQuietly(files[done]->ReplacedFile());
         if (backups[done].empty()) continue;
         fs::rename(backups[done], files[done]->ReplacedFile(), ignored);
         if (!ignored) backups[done].clear();

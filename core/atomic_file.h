@@ -80,7 +80,8 @@ void WriteLinesReplacing(const std::filesystem::path& target,
 // Puts several new files in place together, for files that belong together (a report and
 // its picture): when any of them fails, none of the old files changes. All entries are
 // flushed first; then they replace their targets in order. When a
-// later rename fails, the targets already replaced get their old content back (kept
+// later rename fails, the targets already replaced get their old content back, or are
+// removed again when they had none (the old content kept
 // through a hard link; a file system without links loses that guarantee for the renames
 // only, never for a failed write).
 void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);
