@@ -25,9 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 100;
-// Temporaries are ".zNT" and four of these: never longer than "!Res.txt".
-constexpr std::string_view kTemporaryPrefix = ".zNT";
-constexpr std::size_t kTemporaryRandomLength = 4;
+// Temporaries are ".zNT~" and three of these: never longer than "!Res.txt", and with a
+// tilde that a user's own ".zNT…" file hardly has.
+constexpr std::string_view kTemporaryPrefix = ".zNT~";
+constexpr std::size_t kTemporaryRandomLength = 3;
 constexpr std::string_view kTemporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
 // Links followed at most, as the system does before it reports a loop.
 constexpr int kMaxLinkDepth = 40;

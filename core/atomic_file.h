@@ -19,7 +19,7 @@ namespace znt {
 // file to the disk before the rename and the folder after it, so that after a power cut the
 // target holds either its old or its new content.
 //
-// The temporary's name is short (".zNT" and four letters or digits, never longer than
+// The temporary's name is short (".zNT~" and three letters or digits, never longer than
 // "!Res.txt"), so it does not push a path that the target's name fits past the system's
 // limit. Creating one removes temporaries of that form that an earlier, killed writer left
 // in the folder; one that a running writer still holds is left alone.

@@ -305,21 +305,22 @@ TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
 }
 
 // A killed writer's temporaries go at the next write into that folder; a running
-// writer's, and anything that merely looks alike, stay.
+// writer's, and anything that merely looks alike (a user's own ".zNTdata"), stay.
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   TempDir dir;
-  const std::vector<std::string> left_by_killed = {".zNTab12", ".zNT0000"};
-  const std::vector<std::string> kept = {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x",
-                                         ".zNTlive", ".zNTlink", ".zNTdir0", "notes.txt"};
+  const std::vector<std::string> left_by_killed = {".zNT~b12", ".zNT~000"};
+  const std::vector<std::string> kept = {".zNT~b1",  ".zNT~B12", ".zNT~b123", "zNT~b12x",
+                                         ".zNTdata", ".zNT2024", ".zNT~liv",  ".zNT~lnk",
+                                         ".zNT~dir", "notes.txt"};
   for (const std::string& name : left_by_killed) WriteRaw(dir.Path() / name, "half");
-  for (const char* name : {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x", ".zNTlive",
-                                  "notes.txt"}) {
+  for (const char* name : {".zNT~b1", ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata",
+                           ".zNT2024", ".zNT~liv", "notes.txt"}) {
     WriteRaw(dir.Path() / name, "keep");
   }
-  fs::create_symlink("notes.txt", dir.Path() / ".zNTlink");
-  fs::create_directory(dir.Path() / ".zNTdir0");
+  fs::create_symlink("notes.txt", dir.Path() / ".zNT~lnk");
+  fs::create_directory(dir.Path() / ".zNT~dir");
   // A writer still at work holds its temporary's lock.
-  const int live = ::open((dir.Path() / ".zNTlive").c_str(), O_RDONLY | O_CLOEXEC);
+  const int live = ::open((dir.Path() / ".zNT~liv").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
