@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// The system's macro would rename this file's ReplaceFile to ReplaceFileW, which callers
+// that do not include <windows.h> never find.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/file.h>

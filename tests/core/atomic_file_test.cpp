@@ -106,8 +106,12 @@ TEST(AtomicFileTest, FailedRenameRemovesTheTemporary) {
     WriteBytesReplacing(target, "data");
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot replace file " + target.u8string() +
-                                             ": Is a directory");
+    // The reason is the system's own text.
+    const std::string prefix = "Cannot replace file " + target.u8string() + ": ";
+    EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix);
+#ifndef _WIN32
+    EXPECT_EQ(std::string(error.what()), prefix + "Is a directory");
+#endif
   }
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken"});
   EXPECT_EQ(ReadFileBytes(target / "inside"), "keep");
