@@ -205,9 +205,11 @@ FileReplacement::FileReplacement(const fs::path& target)
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path candidate = replaced_.parent_path() / fs::u8path(RandomTemporaryName());
 #ifdef _WIN32
-    // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale.
-    handle_->file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale. It is
+    // held until the rename, which goes through this handle (hence DELETE access).
+    handle_->file = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_->file != INVALID_HANDLE_VALUE) {
       temporary_ = candidate;
       return;
@@ -263,6 +265,23 @@ void FileReplacement::Write(std::string_view bytes) {
   }
 }
 
+void FileReplacement::WriteByName(const std::function<void(const fs::path& temporary)>& write) {
+#ifdef _WIN32
+  // Another open of the file clashes with this handle's DELETE access.
+  handle_->Close();
+  write(temporary_);
+  handle_->file = CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_->file == INVALID_HANDLE_VALUE ||
+      !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+  }
+#else
+  write(temporary_);
+#endif
+}
+
 void FileReplacement::Flush() {
   const std::string name = Utf8(target_);
 #ifdef _WIN32
@@ -270,8 +289,6 @@ void FileReplacement::Flush() {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
   ObserveFlush(temporary_);
-  // Closed here: the temporary was opened without sharing its deletion, so no rename either.
-  handle_->Close();
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
@@ -287,11 +304,22 @@ void FileReplacement::Flush() {
 
 void FileReplacement::Rename() {
 #ifdef _WIN32
-  if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // Renamed through its own handle, never closed before: a closed temporary could be
+  // taken for a stale one by another writer's clean-up. The name is read as MoveFileExW
+  // reads it (a relative one from the current folder).
+  const std::wstring name = replaced_.wstring();
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
   }
   committed_ = true;
+  handle_->Close();
 #else
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
@@ -310,7 +338,7 @@ void FileReplacement::Commit() {
 void ReplaceFile(const fs::path& target,
                  const std::function<void(const fs::path& temporary)>& write) {
   FileReplacement replacement(target);
-  write(replacement.Temporary());
+  replacement.WriteByName(write);
   replacement.Commit();
 }
 

@@ -39,11 +39,14 @@ class FileReplacement {
   // The file named by the caller, and the one actually replaced (the link followed).
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& ReplacedFile() const { return replaced_; }
-  // The empty temporary file that takes the new content; a writer may open it by name.
+  // The empty temporary file that takes the new content.
   const std::filesystem::path& Temporary() const { return temporary_; }
 
   // Appends bytes to the temporary.
   void Write(std::string_view bytes);
+  // Lets `write` fill the temporary by opening it by name (under Windows the replacement's
+  // own handle, which holds the right to rename, is let go for that time).
+  void WriteByName(const std::function<void(const std::filesystem::path& temporary)>& write);
   // Flushes the temporary, gives it the old file's mode and renames it over the target.
   void Commit();
 

@@ -8,7 +8,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -338,38 +338,6 @@ TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   EXPECT_EQ(ReadFileBytes(dir.Path() / "notes.txt"), "keep");
 }
 
-// Two writers replacing their own files in one folder: each one's clean-up of stale
-// temporaries must never take the other's fresh temporary, even in the moment between its
-// creation and its lock. A tmpfs makes the many writes quick.
-TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) {
-  TempDir dir;
-  const fs::path folder = dir.Path() / "shared";
-  Mount quick(folder, "tmpfs", "tmpfs", 0, "size=1m");
-  if (!quick.ok()) GTEST_SKIP() << "mounting a tmpfs needs root in a system that allows it";
-  constexpr int kWrites = 20000;
-  const auto write_many = [&](const char* name) {
-    int failures = 0;
-    for (int i = 0; i < kWrites; ++i) {
-      try {
-        WriteBytesReplacing(folder / name, std::to_string(i));
-      } catch (const std::runtime_error&) {
-        ++failures;
-      }
-    }
-    return failures;
-  };
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(std::min(write_many("b.txt"), 255));
-  const int failures = write_many("a.txt");
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(failures, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "b.txt"}));
-}
-
 // A folder whose name leaves just room for the file's name takes the file: the temporary's
 // name is no longer than "!Res.txt".
 TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
@@ -403,11 +371,43 @@ TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_
 
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
 
-TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) { GTEST_SKIP() << "forks a second writer and mounts a tmpfs (Linux)"; }
-
 TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
 
 #endif  // _WIN32
+
+// Two writers replacing their own files in one folder: each one's clean-up of stale
+// temporaries must never take the other's fresh temporary, neither in the moment between
+// its creation and its lock nor between its flush and its rename. A tmpfs, where the suite
+// can mount one, makes many writes quick.
+TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) {
+  TempDir dir;
+  fs::path folder = dir.Path();
+  int writes = 2000;
+#ifndef _WIN32
+  Mount quick(dir.Path() / "quick", "tmpfs", "tmpfs", 0, "size=1m");
+  if (quick.ok()) {
+    folder = dir.Path() / "quick";
+    writes = 20000;
+  }
+#endif
+  const auto write_many = [&](const char* name, int* failures) {
+    for (int i = 0; i < writes; ++i) {
+      try {
+        WriteBytesReplacing(folder / name, std::to_string(i));
+      } catch (const std::runtime_error&) {
+        ++*failures;
+      }
+    }
+  };
+  int failures_a = 0;
+  int failures_b = 0;
+  std::thread other(write_many, "b.txt", &failures_b);
+  write_many("a.txt", &failures_a);
+  other.join();
+  EXPECT_EQ(failures_a, 0);
+  EXPECT_EQ(failures_b, 0);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
 
 TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   struct Case {
