@@ -207,9 +207,9 @@ FileReplacement::FileReplacement(const fs::path& target)
 #ifdef _WIN32
     // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale. It is
     // held until the rename, which goes through this handle (hence DELETE access).
-    handle_->file = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_->file =
+        CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_->file != INVALID_HANDLE_VALUE) {
       temporary_ = candidate;
       return;
@@ -270,9 +270,9 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
   // Another open of the file clashes with this handle's DELETE access.
   handle_->Close();
   write(temporary_);
-  handle_->file = CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_->file =
+      CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE ||
       !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
     throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());

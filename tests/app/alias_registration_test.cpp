@@ -70,8 +70,9 @@ class AliasRegistrationTest : public QObject {
         << false << false << QByteArray("/old/place/");
     // A file edited by hand: the alias twice, or a byte-order mark before the first line.
     QTest::newRow("alias given twice, replace")
-        << old_znt + "[znt]\nPATH=/older/\n" << true << QByteArray("zNT") << QByteArray("/app/")
-        << QByteArray("PARADOX") << true << true << QByteArray("/app/");
+        << old_znt + "[znt]\nPATH=/older/\n"
+        << true << QByteArray("zNT") << QByteArray("/app/") << QByteArray("PARADOX") << true << true
+        << QByteArray("/app/");
     QTest::newRow("byte-order mark, replace")
         << "\xEF\xBB\xBF" + old_znt << true << QByteArray("zNT") << QByteArray("/app/")
         << QByteArray("PARADOX") << true << true << QByteArray("/app/");

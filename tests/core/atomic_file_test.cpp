@@ -317,8 +317,8 @@ TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
                                          ".zNTdata", ".zNT2024", ".zNT~liv",  ".zNT~lnk",
                                          ".zNT~dir", "notes.txt"};
   for (const std::string& name : left_by_killed) WriteRaw(dir.Path() / name, "half");
-  for (const char* name : {".zNT~b1", ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata",
-                           ".zNT2024", ".zNT~liv", "notes.txt"}) {
+  for (const char* name : {".zNT~b1", ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata", ".zNT2024",
+                           ".zNT~liv", "notes.txt"}) {
     WriteRaw(dir.Path() / name, "keep");
   }
   fs::create_symlink("notes.txt", dir.Path() / ".zNT~lnk");
@@ -365,7 +365,9 @@ TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() <
 
 TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
 
-TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) { GTEST_SKIP() << "makes a FIFO and a device node (POSIX)"; }
+TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
+  GTEST_SKIP() << "makes a FIFO and a device node (POSIX)";
+}
 
 TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
 

@@ -222,9 +222,9 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
       EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.bmp"), "old picture");
     }
     // A report that had no earlier one is gone again: no report without its picture.
-    EXPECT_EQ(NamesIn(folder.Export()),
-              c.old_report ? (std::vector<std::string>{"Result.bmp", "Result.txt"})
-                           : std::vector<std::string>{"Result.bmp"});
+    EXPECT_EQ(NamesIn(folder.Export()), c.old_report
+                                            ? (std::vector<std::string>{"Result.bmp", "Result.txt"})
+                                            : std::vector<std::string>{"Result.bmp"});
   }
 }
 
