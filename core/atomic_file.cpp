@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// The system's macro would rename this file's ReplaceFile to ReplaceFileW, which callers
+// that do not include <windows.h> never find.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameAttempts = 100;
-// Temporaries are ".zNT" and four of these: never longer than "!Res.txt".
-constexpr std::string_view kTemporaryPrefix = ".zNT";
-constexpr std::size_t kTemporaryRandomLength = 4;
+// Temporaries are ".zNT~" and three of these: never longer than "!Res.txt", and with a
+// tilde that a user's own ".zNT…" file hardly has.
+constexpr std::string_view kTemporaryPrefix = ".zNT~";
+constexpr std::size_t kTemporaryRandomLength = 3;
 constexpr std::string_view kTemporaryLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
 // Links followed at most, as the system does before it reports a loop.
 constexpr int kMaxLinkDepth = 40;
@@ -106,17 +110,35 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 std::string LastReason() { return std::strerror(errno); }
 
+// Whether `path` still names the file open as `fd`.
+bool NamesOpenFile(const fs::path& path, int fd) {
+  struct stat named {};
+  struct stat open_file {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open_file) == 0 &&
+         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}
+
 // Removes a temporary of ours only when no running writer holds its lock, i.e. the writer
-// that made it was killed; links and other people's files are never touched.
+// that made it was killed; links and other people's files are never touched. The lock is
+// held through the unlink, so a writer that locks the file after it finds its name gone.
 void RemoveStaleTemporary(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
     ::unlink(path.c_str());
   }
   ::close(fd);
+}
+
+// Marks a just-created temporary as in use. False when another writer's clean-up took it
+// in the moment between its creation and the lock: that one holds the lock or has removed
+// the name. A file system without flock leaves the temporary unmarked, as no clean-up can
+// lock it either.
+bool LockFreshTemporary(int fd, const fs::path& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  return NamesOpenFile(path, fd);
 }
 
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
@@ -167,14 +189,27 @@ struct FileReplacement::Handle {
 
 FileReplacement::FileReplacement(const fs::path& target)
     : target_(target), replaced_(FollowLinks(target)), handle_(std::make_unique<Handle>()) {
+  std::error_code error;
+  const fs::file_status replaced = fs::symlink_status(replaced_, error);
+  if (fs::is_symlink(replaced)) {
+    throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " +
+                             std::generic_category().message(ELOOP));
+  }
+  // A device, FIFO or socket in the file's place (through a link too) is never swapped
+  // for a regular file; a folder is refused by the rename.
+  if (fs::exists(replaced) && !fs::is_regular_file(replaced) && !fs::is_directory(replaced)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": not a regular file");
+  }
   const fs::path folder = FolderOf(replaced_);
   RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path candidate = replaced_.parent_path() / fs::u8path(RandomTemporaryName());
 #ifdef _WIN32
-    // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale.
-    handle_->file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // No FILE_SHARE_DELETE: while the writer holds it, nobody removes it as stale. It is
+    // held until the rename, which goes through this handle (hence DELETE access).
+    handle_->file =
+        CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_->file != INVALID_HANDLE_VALUE) {
       temporary_ = candidate;
       return;
@@ -187,9 +222,13 @@ FileReplacement::FileReplacement(const fs::path& target)
     handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle_->fd >= 0) {
       // Held until the rename: marks the temporary as in use for RemoveStaleTemporary.
-      ::flock(handle_->fd, LOCK_EX | LOCK_NB);
-      temporary_ = candidate;
-      return;
+      if (LockFreshTemporary(handle_->fd, candidate)) {
+        temporary_ = candidate;
+        return;
+      }
+      // The other writer's clean-up removes the name; this one tries another.
+      handle_->Close();
+      continue;
     }
     if (errno != EEXIST) {
       throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + LastReason());
@@ -226,6 +265,23 @@ void FileReplacement::Write(std::string_view bytes) {
   }
 }
 
+void FileReplacement::WriteByName(const std::function<void(const fs::path& temporary)>& write) {
+#ifdef _WIN32
+  // Another open of the file clashes with this handle's DELETE access.
+  handle_->Close();
+  write(temporary_);
+  handle_->file =
+      CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_->file == INVALID_HANDLE_VALUE ||
+      !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+  }
+#else
+  write(temporary_);
+#endif
+}
+
 void FileReplacement::Flush() {
   const std::string name = Utf8(target_);
 #ifdef _WIN32
@@ -233,8 +289,6 @@ void FileReplacement::Flush() {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
   ObserveFlush(temporary_);
-  // Closed here: the temporary was opened without sharing its deletion, so no rename either.
-  handle_->Close();
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
@@ -250,11 +304,22 @@ void FileReplacement::Flush() {
 
 void FileReplacement::Rename() {
 #ifdef _WIN32
-  if (!MoveFileExW(temporary_.c_str(), replaced_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // Renamed through its own handle, never closed before: a closed temporary could be
+  // taken for a stale one by another writer's clean-up. The name is read as MoveFileExW
+  // reads it (a relative one from the current folder).
+  const std::wstring name = replaced_.wstring();
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
   }
   committed_ = true;
+  handle_->Close();
 #else
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
@@ -273,7 +338,7 @@ void FileReplacement::Commit() {
 void ReplaceFile(const fs::path& target,
                  const std::function<void(const fs::path& temporary)>& write) {
   FileReplacement replacement(target);
-  write(replacement.Temporary());
+  replacement.WriteByName(write);
   replacement.Commit();
 }
 
@@ -301,12 +366,15 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
   for (const auto& file : files) file->Flush();
   // A second name for each old file, so that a failed later rename can put it back.
   std::vector<fs::path> backups;
+  // The targets that had no old file: a failed later rename takes the new one away again.
+  std::vector<bool> was_missing;
   auto drop_backups = [&backups] {
     for (const fs::path& backup : backups) RemoveQuietly(backup);
   };
   for (const auto& file : files) {
     fs::path backup;
     std::error_code error;
+    was_missing.push_back(!fs::exists(fs::symlink_status(file->ReplacedFile(), error)));
     if (fs::is_regular_file(file->ReplacedFile(), error)) {
       for (int attempt = 0; attempt < kNameAttempts && backup.empty(); ++attempt) {
         const fs::path candidate =
@@ -324,6 +392,7 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
     } catch (...) {
       for (std::size_t done = 0; done < i; ++done) {
         std::error_code ignored;
+        if (was_missing[done]) RemoveQuietly(files[done]->ReplacedFile());
         if (backups[done].empty()) continue;
         fs::rename(backups[done], files[done]->ReplacedFile(), ignored);
         if (!ignored) backups[done].clear();

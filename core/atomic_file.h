@@ -13,11 +13,13 @@ namespace znt {
 
 // A new content for `target`, written into a temporary file beside it and put in its place
 // by Commit in one step. A symbolic link is followed: the file it points to is replaced and
-// the link stays. The new file gets the old file's permission bits. Commit flushes the new
+// the link stays; a loop of links is refused, and so is a target that is neither a
+// regular file nor missing (a device, a FIFO), which is never swapped for a file. The new
+// file gets the old file's permission bits. Commit flushes the new
 // file to the disk before the rename and the folder after it, so that after a power cut the
 // target holds either its old or its new content.
 //
-// The temporary's name is short (".zNT" and four letters or digits, never longer than
+// The temporary's name is short (".zNT~" and three letters or digits, never longer than
 // "!Res.txt"), so it does not push a path that the target's name fits past the system's
 // limit. Creating one removes temporaries of that form that an earlier, killed writer left
 // in the folder; one that a running writer still holds is left alone.
@@ -37,11 +39,14 @@ class FileReplacement {
   // The file named by the caller, and the one actually replaced (the link followed).
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& ReplacedFile() const { return replaced_; }
-  // The empty temporary file that takes the new content; a writer may open it by name.
+  // The empty temporary file that takes the new content.
   const std::filesystem::path& Temporary() const { return temporary_; }
 
   // Appends bytes to the temporary.
   void Write(std::string_view bytes);
+  // Lets `write` fill the temporary by opening it by name (under Windows the replacement's
+  // own handle, which holds the right to rename, is let go for that time).
+  void WriteByName(const std::function<void(const std::filesystem::path& temporary)>& write);
   // Flushes the temporary, gives it the old file's mode and renames it over the target.
   void Commit();
 
@@ -78,7 +83,8 @@ void WriteLinesReplacing(const std::filesystem::path& target,
 // Puts several new files in place together, for files that belong together (a report and
 // its picture): when any of them fails, none of the old files changes. All entries are
 // flushed first; then they replace their targets in order. When a
-// later rename fails, the targets already replaced get their old content back (kept
+// later rename fails, the targets already replaced get their old content back, or are
+// removed again when they had none (the old content kept
 // through a hard link; a file system without links loses that guarantee for the renames
 // only, never for a failed write).
 void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);

@@ -110,7 +110,9 @@ EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
     start = next;
   }
   for (std::size_t number = 0; number < config.lines_.size(); ++number) {
-    const std::string line = WithoutEnding(config.lines_[number]);
+    std::string line = WithoutEnding(config.lines_[number]);
+    // An editor that marks UTF-8 puts its byte-order mark first; it is kept, not read.
+    if (number == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     std::string trimmed = line;
     TrimSpaces(trimmed);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
@@ -240,9 +242,13 @@ void EngineConfig::Delete(const std::string& name) {
     const std::string shown = Utf8FromCp1251(NameText(name));
     throw TableError("Alias " + shown + " does not exist", "Псевдоним " + shown + " не существует");
   }
-  const auto index = at - aliases_.begin();
-  aliases_.erase(at);
-  alias_sources_.erase(alias_sources_.begin() + index);
+  // A name given twice in a file edited by hand is one alias: every section of it goes,
+  // so that adding it again leaves it once.
+  for (std::size_t index = aliases_.size(); index-- > 0;) {
+    if (Normalized(aliases_[index].name) != wanted) continue;
+    aliases_.erase(aliases_.begin() + static_cast<std::ptrdiff_t>(index));
+    alias_sources_.erase(alias_sources_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
 }
 
 void EngineConfig::Add(AliasEntry entry) {

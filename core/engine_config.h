@@ -38,7 +38,8 @@ class EngineConfig {
   const std::vector<AliasEntry>& Aliases() const { return aliases_; }
   // The alias whose name equals `name` after TrimSpaces and UpperCaseRus of both; or null.
   const AliasEntry* Find(const std::string& name) const;
-  // Removes the alias of that name (compared as Find does); TableError when there is none.
+  // Removes the alias of that name (compared as Find does), every section of it when the
+  // file gives it twice; TableError when there is none.
   // Its heading and KEY=value lines go at Save; comments stay.
   void Delete(const std::string& name);
   // Adds an alias; TableError when one of that name exists or a text holds a line break.

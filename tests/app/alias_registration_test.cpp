@@ -68,6 +68,14 @@ class AliasRegistrationTest : public QObject {
     QTest::newRow("lower case, blank padded, keep")
         << padded << false << QByteArray(" ZNT ") << QByteArray("/app/") << QByteArray("PARADOX")
         << false << false << QByteArray("/old/place/");
+    // A file edited by hand: the alias twice, or a byte-order mark before the first line.
+    QTest::newRow("alias given twice, replace")
+        << old_znt + "[znt]\nPATH=/older/\n"
+        << true << QByteArray("zNT") << QByteArray("/app/") << QByteArray("PARADOX") << true << true
+        << QByteArray("/app/");
+    QTest::newRow("byte-order mark, replace")
+        << "\xEF\xBB\xBF" + old_znt << true << QByteArray("zNT") << QByteArray("/app/")
+        << QByteArray("PARADOX") << true << true << QByteArray("/app/");
     // Cyrillic letters compare without regard to case too.
     const QByteArray cyrillic = QByteArray::fromStdString(
         Cp("[база]\nTYPE=STANDARD\nPATH=/old/\nDEFAULT DRIVER=PARADOX\n"));

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -103,8 +106,12 @@ TEST(AtomicFileTest, FailedRenameRemovesTheTemporary) {
     WriteBytesReplacing(target, "data");
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot replace file " + target.u8string() +
-                                             ": Is a directory");
+    // The reason is the system's own text.
+    const std::string prefix = "Cannot replace file " + target.u8string() + ": ";
+    EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix);
+#ifndef _WIN32
+    EXPECT_EQ(std::string(error.what()), prefix + "Is a directory");
+#endif
   }
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken"});
   EXPECT_EQ(ReadFileBytes(target / "inside"), "keep");
@@ -228,6 +235,49 @@ TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) {
   }
 }
 
+// What the target names must be a file or nothing: a device or a FIFO (also at the end
+// of a link) stays as it is, and so does a loop of links.
+TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
+  TempDir dir;
+  const fs::path device = dir.Path() / "null device";
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0666), 0);
+  fs::create_symlink("null device", dir.Path() / "to device");
+  fs::create_symlink("loop b", dir.Path() / "loop a");
+  fs::create_symlink("loop a", dir.Path() / "loop b");
+  struct Case {
+    const char* target;
+    const char* message;  // after "Cannot "
+    bool needs_device;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", "replace@: not a regular file", false},
+      {"null device", "replace@: not a regular file", true},
+      {"to device", "replace@: not a regular file", true},
+      {"loop a", "create@: Too many levels of symbolic links", false},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_device && !have_device) continue;
+    SCOPED_TRACE(c.target);
+    const fs::path target = dir.Path() / c.target;
+    try {
+      WriteBytesReplacing(target, "new");
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      std::string expected = std::string("Cannot ") + c.message;
+      expected.replace(expected.find('@'), 1, " file " + target.u8string());
+      EXPECT_EQ(std::string(error.what()), expected);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "fifo"));
+  if (have_device) {
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop a"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "loop b"));
+  EXPECT_EQ(NamesIn(dir.Path()).size(), have_device ? 5u : 4u);
+}
+
 struct Flush {
   fs::path file;
   std::string target_then;  // what the target held when it was flushed
@@ -259,21 +309,22 @@ TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
 }
 
 // A killed writer's temporaries go at the next write into that folder; a running
-// writer's, and anything that merely looks alike, stay.
+// writer's, and anything that merely looks alike (a user's own ".zNTdata"), stay.
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   TempDir dir;
-  const std::vector<std::string> left_by_killed = {".zNTab12", ".zNT0000"};
-  const std::vector<std::string> kept = {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x",
-                                         ".zNTlive", ".zNTlink", ".zNTdir0", "notes.txt"};
+  const std::vector<std::string> left_by_killed = {".zNT~b12", ".zNT~000"};
+  const std::vector<std::string> kept = {".zNT~b1",  ".zNT~B12", ".zNT~b123", "zNT~b12x",
+                                         ".zNTdata", ".zNT2024", ".zNT~liv",  ".zNT~lnk",
+                                         ".zNT~dir", "notes.txt"};
   for (const std::string& name : left_by_killed) WriteRaw(dir.Path() / name, "half");
-  for (const char* name : {".zNTab1", ".zNTAB12", ".zNTab123", "zNTab12x", ".zNTlive",
-                                  "notes.txt"}) {
+  for (const char* name : {".zNT~b1", ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata", ".zNT2024",
+                           ".zNT~liv", "notes.txt"}) {
     WriteRaw(dir.Path() / name, "keep");
   }
-  fs::create_symlink("notes.txt", dir.Path() / ".zNTlink");
-  fs::create_directory(dir.Path() / ".zNTdir0");
+  fs::create_symlink("notes.txt", dir.Path() / ".zNT~lnk");
+  fs::create_directory(dir.Path() / ".zNT~dir");
   // A writer still at work holds its temporary's lock.
-  const int live = ::open((dir.Path() / ".zNTlive").c_str(), O_RDONLY | O_CLOEXEC);
+  const int live = ::open((dir.Path() / ".zNT~liv").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
@@ -314,6 +365,10 @@ TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() <
 
 TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
 
+TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
+  GTEST_SKIP() << "makes a FIFO and a device node (POSIX)";
+}
+
 TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
 
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
@@ -321,6 +376,40 @@ TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP()
 TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
 
 #endif  // _WIN32
+
+// Two writers replacing their own files in one folder: each one's clean-up of stale
+// temporaries must never take the other's fresh temporary, neither in the moment between
+// its creation and its lock nor between its flush and its rename. A tmpfs, where the suite
+// can mount one, makes many writes quick.
+TEST(AtomicFileTest, TwoWritersInOneFolderNeverTakeEachOthersTemporary) {
+  TempDir dir;
+  fs::path folder = dir.Path();
+  int writes = 2000;
+#ifndef _WIN32
+  Mount quick(dir.Path() / "quick", "tmpfs", "tmpfs", 0, "size=1m");
+  if (quick.ok()) {
+    folder = dir.Path() / "quick";
+    writes = 20000;
+  }
+#endif
+  const auto write_many = [&](const char* name, int* failures) {
+    for (int i = 0; i < writes; ++i) {
+      try {
+        WriteBytesReplacing(folder / name, std::to_string(i));
+      } catch (const std::runtime_error&) {
+        ++*failures;
+      }
+    }
+  };
+  int failures_a = 0;
+  int failures_b = 0;
+  std::thread other(write_many, "b.txt", &failures_b);
+  write_many("a.txt", &failures_a);
+  other.join();
+  EXPECT_EQ(failures_a, 0);
+  EXPECT_EQ(failures_b, 0);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
 
 TEST(ReadLinesTest, SplitsAtLfAndDropsTheCrBeforeIt) {
   struct Case {

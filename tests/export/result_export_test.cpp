@@ -181,17 +181,21 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     const char* name;
     bool picture_fails;      // the picture cannot be encoded
     bool picture_is_folder;  // Result.bmp cannot be replaced after Result.txt was
+    bool old_report;         // a report of an earlier export is there
     std::string message;     // after the folder's path
   };
   const std::vector<Case> cases = {
-      {"picture fails", true, false, "Cannot create file @Result.bmp"},
-      {"picture cannot replace", false, true, "Cannot replace file @Result.bmp: Is a directory"},
+      {"picture fails", true, false, true, "Cannot create file @Result.bmp"},
+      {"picture cannot replace", false, true, true,
+       "Cannot replace file @Result.bmp: Is a directory"},
+      {"first export, picture cannot replace", false, true, false,
+       "Cannot replace file @Result.bmp: Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramFolder folder({testing::Point(1, 10, 25)});
     std::filesystem::create_directory(folder.Export());
-    WriteBytesReplacing(folder.Export() / "Result.txt", "old report");
+    if (c.old_report) WriteBytesReplacing(folder.Export() / "Result.txt", "old report");
     if (c.picture_is_folder) {
       std::filesystem::create_directories(folder.Export() / "Result.bmp" / "inside");
     } else {
@@ -211,11 +215,16 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     }
     EXPECT_EQ(picture.calls, StampCalls(export_folder + "Result.bmp"));
     EXPECT_EQ(list_buf.size(), 56u);
-    EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), "old report");
+    if (c.old_report) {
+      EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), "old report");
+    }
     if (!c.picture_is_folder) {
       EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.bmp"), "old picture");
     }
-    EXPECT_EQ(NamesIn(folder.Export()), (std::vector<std::string>{"Result.bmp", "Result.txt"}));
+    // A report that had no earlier one is gone again: no report without its picture.
+    EXPECT_EQ(NamesIn(folder.Export()), c.old_report
+                                            ? (std::vector<std::string>{"Result.bmp", "Result.txt"})
+                                            : std::vector<std::string>{"Result.bmp"});
   }
 }
 
