@@ -14,8 +14,9 @@ QString AboutText() {
              "zNT \u2014 обработка данных механической расходометрии "
              "(дебитометрии)\nВерсия ") +
          QStringLiteral(ZNT_VERSION) +
-         QString::fromUtf8("\n\u00A9 2026 разработчики zNT. Все права защищены; "
-                           "условия - в файле LICENSE (") +
+         QString::fromUtf8(
+             "\n\u00A9 2026 разработчики zNT. Все права защищены; "
+             "условия - в файле LICENSE (") +
          QStringLiteral(ZNT_LICENSE) + QStringLiteral(").");
 }
 

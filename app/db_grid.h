@@ -85,11 +85,11 @@ class DbGrid : public QTableView {
   QPointer<QLineEdit> editor_;
   QPersistentModelIndex editor_index_;
   bool typed_ = false;
-  bool following_ = false;  // the current cell is being put on the cursor's record
-  bool extending_ = false;  // a key with Shift is moving: the selection grows
-  bool clicking_ = false;   // a click is moving: the click selects
+  bool following_ = false;        // the current cell is being put on the cursor's record
+  bool extending_ = false;        // a key with Shift is moving: the selection grows
+  bool clicking_ = false;         // a click is moving: the click selects
   QPersistentModelIndex anchor_;  // where a selection grown with Shift starts
-  int column_ = 0;          // the current column, kept across model resets
+  int column_ = 0;                // the current column, kept across model resets
 };
 
 }  // namespace znt

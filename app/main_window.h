@@ -131,7 +131,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void ShowReportLines();
   char DecimalSeparator() const { return decimal_separator_; }
 
-  std::string app_dir_given_;  // the program folder FormCreate takes, when given
+  std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
   char decimal_separator_;
   RasterSurface picture_;

@@ -19,8 +19,7 @@ std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo) {
   lines.reserve(static_cast<std::size_t>(memo_lines.size()));
   for (qsizetype i = 0; i < memo_lines.size(); ++i) {
     std::string bad_character;
-    std::optional<Cp1251Text> line =
-        TryCp1251FromUtf8(memo_lines[i].toStdString(), &bad_character);
+    std::optional<Cp1251Text> line = TryCp1251FromUtf8(memo_lines[i].toStdString(), &bad_character);
     if (!line) {
       throw std::runtime_error("Строка " + std::to_string(i + 1) +
                                " журнала расчета содержит символ «" + bad_character +
@@ -35,7 +34,8 @@ std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo) {
 void SetMemoLines(QPlainTextEdit& memo, const std::vector<Cp1251Text>& lines) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(lines.size()));
-  for (const Cp1251Text& line : lines) texts.push_back(QString::fromStdString(Utf8FromCp1251(line)));
+  for (const Cp1251Text& line : lines)
+    texts.push_back(QString::fromStdString(Utf8FromCp1251(line)));
   memo.setPlainText(texts.join(QLatin1Char('\n')));
 }
 

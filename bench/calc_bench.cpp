@@ -101,7 +101,9 @@ void RunOnFreshTable(benchmark::State& state, bool grid_refresh) {
     TableCursor table2(TableAtPath(table.file));
     VectorLogSink log;
     RunFlowCalculation(table2, log, Cp1251Text::FromAscii("bench"), table.dir.Path() / "!Res.txt",
-                       [&] { if (grid_refresh) table1.Refresh(); });
+                       [&] {
+                         if (grid_refresh) table1.Refresh();
+                       });
     benchmark::DoNotOptimize(log);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -117,9 +119,7 @@ void BM_FlowCalculationOnTable(benchmark::State& state) { RunOnFreshTable(state,
 
 // The window's part of the calculate button without drawing: the calculation and the
 // grid cursor's Refresh.
-void BM_FlowCalculationWithGridRefresh(benchmark::State& state) {
-  RunOnFreshTable(state, true);
-}
+void BM_FlowCalculationWithGridRefresh(benchmark::State& state) { RunOnFreshTable(state, true); }
 
 // The results of the in-memory fit, one entry per point.
 struct MemoryResults {

@@ -41,7 +41,8 @@ void WriteLas(const std::filesystem::path& file) {
       if ((row + c) % 97 == 0) {
         line += " -999.2500";
       } else {
-        std::snprintf(number, sizeof number, " %9.4f", static_cast<double>((row * 31 + c * 7) % 100000) / 37.0);
+        std::snprintf(number, sizeof number, " %9.4f",
+                      static_cast<double>((row * 31 + c * 7) % 100000) / 37.0);
         line += number;
       }
     }

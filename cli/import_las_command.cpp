@@ -136,9 +136,9 @@ int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
     CreateTableWithPassPoints(table_file, points);
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
-    out << "NUM " << Shortest(first + static_cast<double>(i)) << ": X = "
-        << Shortest(points[i].speed) << " m/h, Y = " << Shortest(points[i].value) << " ("
-        << points[i].count << " rows) from " << points[i].file.u8string() << '\n';
+    out << "NUM " << Shortest(first + static_cast<double>(i))
+        << ": X = " << Shortest(points[i].speed) << " m/h, Y = " << Shortest(points[i].value)
+        << " (" << points[i].count << " rows) from " << points[i].file.u8string() << '\n';
   }
   out << (parsed.append ? "Appended " : "Created ") << table_file.u8string() << " with "
       << points.size() << (points.size() == 1 ? " point\n" : " points\n");

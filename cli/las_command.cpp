@@ -13,8 +13,8 @@
 
 #include "cli/cli_command.h"
 #include "core/cp1251.h"
-#include "las/las_file.h"
 #include "las/las_error.h"
+#include "las/las_file.h"
 #include "las/las_reader.h"
 #include "las_import/las_error_text.h"
 
@@ -106,9 +106,12 @@ nlohmann::ordered_json Json(const LasFile& las) {
 
 const char* EncodingName(LasEncoding encoding) {
   switch (encoding) {
-    case LasEncoding::kAscii: return "ASCII";
-    case LasEncoding::kUtf8: return "UTF-8";
-    case LasEncoding::kWindows1251: return "Windows-1251";
+    case LasEncoding::kAscii:
+      return "ASCII";
+    case LasEncoding::kUtf8:
+      return "UTF-8";
+    case LasEncoding::kWindows1251:
+      return "Windows-1251";
   }
   return "";
 }
@@ -121,7 +124,8 @@ void PrintText(const LasFile& las, const std::string& file, std::ostream& out) {
       << ", text " << EncodingName(las.encoding) << '\n';
   out << las.rows << " rows, index " << shown(index.mnemonic) << " (" << shown(index.unit) << ")";
   if (las.rows > 0) {
-    out << " from " << NumberText(index.values.front()) << " to " << NumberText(index.values.back());
+    out << " from " << NumberText(index.values.front()) << " to "
+        << NumberText(index.values.back());
   }
   out << "\n\nCurves (mnemonic, unit, values, min, max, mean, description):\n";
   for (const LasCurve& curve : las.curves) {

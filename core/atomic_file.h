@@ -77,8 +77,7 @@ void WriteBytesReplacing(const std::filesystem::path& target, std::string_view b
 std::string JoinLinesCrLf(const std::vector<Cp1251Text>& lines);
 
 // Writes every line followed by CR LF (the last one too), replacing `target` in one step.
-void WriteLinesReplacing(const std::filesystem::path& target,
-                         const std::vector<Cp1251Text>& lines);
+void WriteLinesReplacing(const std::filesystem::path& target, const std::vector<Cp1251Text>& lines);
 
 // Puts several new files in place together, for files that belong together (a report and
 // its picture): when any of them fails, none of the old files changes. All entries are

@@ -12,7 +12,7 @@ namespace znt {
 // Windows-1251 cannot represent (or is not valid UTF-8). `bad_character`, when given,
 // receives the UTF-8 of the first character that could not be converted.
 std::optional<Cp1251Text> TryCp1251FromUtf8(std::string_view utf8,
-                                             std::string* bad_character = nullptr);
+                                            std::string* bad_character = nullptr);
 
 // Windows-1251 bytes of a UTF-8 text known to be representable (the system's own texts);
 // throws std::invalid_argument naming the character otherwise.

@@ -127,7 +127,8 @@ EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
     }
     const auto equals = line.find('=');
     if (equals == std::string::npos || config.sources_.empty()) {
-      const std::string where = std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
+      const std::string where =
+          std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
       throw TableError("Engine configuration " + name + ", line " + where +
                            " is neither an alias heading nor a KEY=value line",
                        "Конфигурация ядра " + name + ", строка " + where +
@@ -254,7 +255,8 @@ void EngineConfig::Delete(const std::string& name) {
 void EngineConfig::Add(AliasEntry entry) {
   const std::string shown = Utf8FromCp1251(NameText(entry.name));
   if (Find(entry.name)) {
-    throw TableError("Alias " + shown + " already exists", "Псевдоним " + shown + " уже существует");
+    throw TableError("Alias " + shown + " already exists",
+                     "Псевдоним " + shown + " уже существует");
   }
   if (HasLineBreak(entry.name) || HasLineBreak(entry.type) || HasLineBreak(entry.path) ||
       HasLineBreak(entry.default_driver) || entry.name.find(']') != std::string::npos) {
@@ -314,15 +316,14 @@ std::filesystem::path ResolveTableInDatabase(const std::string& database_name,
   const std::string shown = Utf8FromCp1251(NameText(database_name));
   const std::string where = engine_config.u8string();
   if (!alias) {
-    throw TableError("Unknown database alias " + shown + " (engine configuration " + where + ")",
-                     "Неизвестный псевдоним базы данных " + shown + " (конфигурация ядра " +
-                         where + ")");
+    throw TableError(
+        "Unknown database alias " + shown + " (engine configuration " + where + ")",
+        "Неизвестный псевдоним базы данных " + shown + " (конфигурация ядра " + where + ")");
   }
   if (alias->path.empty()) {
     throw TableError(
         "Database alias " + shown + " names no folder (engine configuration " + where + ")",
-        "Псевдоним базы данных " + shown + " не указывает папку (конфигурация ядра " + where +
-            ")");
+        "Псевдоним базы данных " + shown + " не указывает папку (конфигурация ядра " + where + ")");
   }
   return std::filesystem::u8path(alias->path) / std::filesystem::u8path(table_name);
 }

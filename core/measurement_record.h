@@ -13,7 +13,21 @@ namespace znt {
 
 // The fifteen fields of a measurement point, in the order of the grid's columns.
 enum class Field : std::uint8_t {
-  NUM, X, Y, Y1, D, D1, BRAK, METKA, PRIM, VPOT, DVPOT, A, B, SNESM, GAMMA
+  NUM,
+  X,
+  Y,
+  Y1,
+  D,
+  D1,
+  BRAK,
+  METKA,
+  PRIM,
+  VPOT,
+  DVPOT,
+  A,
+  B,
+  SNESM,
+  GAMMA
 };
 inline constexpr int kFieldCount = 15;
 
@@ -31,12 +45,12 @@ inline constexpr int kNoteLength = 48;  // characters of PRIM
 // What the program knows of one field: its name, kind and grid presentation.
 struct FieldInfo {
   Field field;
-  std::string_view name;        // field name in the table file, upper case
+  std::string_view name;  // field name in the table file, upper case
   FieldKind kind;
   std::string_view title_utf8;  // grid title (UTF-8 here; Windows-1251 in the window's texts)
   int display_width;            // characters; 0 for hidden fields
   ColumnAlignment alignment;
-  bool visible;                 // has a grid column
+  bool visible;  // has a grid column
 };
 
 // The description of one field, and of all fifteen in order.

@@ -220,9 +220,9 @@ void MeasurementTable::ReadHeader(const TableBytes& bytes) {
   record_size_ = Read16(head + 10);
   if (header_size_ < dbase::kHeaderSize + dbase::kDescriptorSize + 1 || header_size_ > size ||
       record_size_ == 0) {
-    throw TableError(name + " has a damaged header: header size " +
-                     std::to_string(header_size_) + ", record size " +
-                     std::to_string(record_size_) + ", file size " + std::to_string(size));
+    throw TableError(name + " has a damaged header: header size " + std::to_string(header_size_) +
+                     ", record size " + std::to_string(record_size_) + ", file size " +
+                     std::to_string(size));
   }
   header_.assign(header_size_, '\0');
   bytes.ReadAt(0, header_.data(), header_.size());
@@ -266,14 +266,13 @@ void MeasurementTable::ReadFields() {
   // shifted, so the table is refused here, by every command alike.
   const std::size_t padding = std::min(d + 1, header_.size());
   if (header_.find_first_not_of('\0', padding) != std::string::npos) {
-    throw TableError(name + " has a damaged header: its header size " +
-                         std::to_string(header_size_) +
-                         " reaches past the end of the field descriptors at byte " +
-                         std::to_string(d + 1) + " into the records",
-                     "Таблица " + path_.string() + " имеет поврежденный заголовок: размер " +
-                         "заголовка " + std::to_string(header_size_) +
-                         " заходит за конец описаний полей (байт " + std::to_string(d + 1) +
-                         ") в записи");
+    throw TableError(
+        name + " has a damaged header: its header size " + std::to_string(header_size_) +
+            " reaches past the end of the field descriptors at byte " + std::to_string(d + 1) +
+            " into the records",
+        "Таблица " + path_.string() + " имеет поврежденный заголовок: размер " + "заголовка " +
+            std::to_string(header_size_) + " заходит за конец описаний полей (байт " +
+            std::to_string(d + 1) + ") в записи");
   }
   std::string missing;
   for (const FieldInfo& info : AllFields()) {
@@ -294,14 +293,13 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes) {
   const std::uint64_t size = bytes.Size();
   const std::uint64_t needed = header_size_ + std::uint64_t{count_} * record_size_;
   if (size < needed) {
-    throw TableError(name + " is truncated: its header says " + std::to_string(count_) +
-                         " records of " + std::to_string(record_size_) + " bytes (" +
-                         std::to_string(needed) + " bytes in all), the file has " +
-                         std::to_string(size) + " bytes",
-                     "Таблица " + path_.string() + " обрезана: по заголовку в ней " +
-                         std::to_string(count_) + " записей по " + std::to_string(record_size_) +
-                         " байт (всего " + std::to_string(needed) + " байт), в файле " +
-                         std::to_string(size) + " байт");
+    throw TableError(
+        name + " is truncated: its header says " + std::to_string(count_) + " records of " +
+            std::to_string(record_size_) + " bytes (" + std::to_string(needed) +
+            " bytes in all), the file has " + std::to_string(size) + " bytes",
+        "Таблица " + path_.string() + " обрезана: по заголовку в ней " + std::to_string(count_) +
+            " записей по " + std::to_string(record_size_) + " байт (всего " +
+            std::to_string(needed) + " байт), в файле " + std::to_string(size) + " байт");
   }
   const std::uint64_t extra = size - needed;
   const bool interrupted_append = extra == record_size_ || extra == record_size_ + 1u;
@@ -316,15 +314,14 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes) {
   }
   const std::uint64_t memory = PhysicalMemorySize();
   auto too_large = [&] {
-    return TableError(name + " is too large to be read: " + std::to_string(count_) +
-                          " records of " + std::to_string(record_size_) + " bytes take " +
-                          std::to_string(needed) + " bytes, this computer has " +
-                          std::to_string(memory) + " bytes of memory",
-                      "Таблица " + path_.string() + " слишком велика для чтения: " +
-                          std::to_string(count_) + " записей по " +
-                          std::to_string(record_size_) + " байт занимают " +
-                          std::to_string(needed) + " байт, а памяти в компьютере " +
-                          std::to_string(memory) + " байт");
+    return TableError(
+        name + " is too large to be read: " + std::to_string(count_) + " records of " +
+            std::to_string(record_size_) + " bytes take " + std::to_string(needed) +
+            " bytes, this computer has " + std::to_string(memory) + " bytes of memory",
+        "Таблица " + path_.string() + " слишком велика для чтения: " + std::to_string(count_) +
+            " записей по " + std::to_string(record_size_) + " байт занимают " +
+            std::to_string(needed) + " байт, а памяти в компьютере " + std::to_string(memory) +
+            " байт");
   };
   if (needed > memory || needed - header_size_ > records_.max_size()) throw too_large();
   try {

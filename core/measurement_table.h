@@ -107,9 +107,9 @@ class MeasurementTable {
   std::uint16_t record_size_ = 0;
   std::array<std::uint16_t, kFieldCount> offset_{};  // of each field within a record
   std::array<std::uint8_t, kFieldCount> width_{};
-  std::string header_;           // header_size_ bytes: header and field descriptors
-  std::vector<char> records_;    // count_ * record_size_ bytes, as in the file
-  std::string tail_;             // what follows the records: the end-of-file mark, if any
+  std::string header_;               // header_size_ bytes: header and field descriptors
+  std::vector<char> records_;        // count_ * record_size_ bytes, as in the file
+  std::string tail_;                 // what follows the records: the end-of-file mark, if any
   bool tail_needs_writing_ = false;  // the file still holds an interrupted append's record
   bool date_written_ = false;
   bool holding_writes_ = false;

@@ -148,9 +148,9 @@ void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
 
 void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
   if (read_only_) {
-    throw TableError("Table " + path_.string() + " is read-only: the change was not stored",
-                     "Таблица " + path_.string() +
-                         " открыта только для чтения: изменение не сохранено");
+    throw TableError(
+        "Table " + path_.string() + " is read-only: the change was not stored",
+        "Таблица " + path_.string() + " открыта только для чтения: изменение не сохранено");
   }
   while (size > 0) {
     const long long put = WriteSome(descriptor_, offset, data, size);
@@ -176,9 +176,9 @@ void RecordFile::Resize(std::uint64_t size) {
 void RecordFile::Sync() {
   if (read_only_) return;
   if (SyncDescriptor(descriptor_) != 0) {
-    throw TableError("Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
-                     "Не удается записать таблицу " + path_.string() + " на диск: " +
-                         SystemReason());
+    throw TableError(
+        "Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
+        "Не удается записать таблицу " + path_.string() + " на диск: " + SystemReason());
   }
 }
 
@@ -194,10 +194,9 @@ void SyncFolderOf(const std::filesystem::path& file) {
   // Some file systems refuse fsync on a folder (EINVAL); their entries are durable anyway.
   if (synced != 0 && saved != EINVAL) {
     errno = saved;
-    throw TableError("Cannot write folder " + folder.string() + " to the disk: " +
-                         SystemReason(),
-                     "Не удается записать папку " + folder.string() + " на диск: " +
-                         SystemReason());
+    throw TableError(
+        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
+        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
   }
 #else
   static_cast<void>(file);

@@ -12,7 +12,7 @@ namespace {
 
 // The seal: these bytes, then the table's original length and the number of extents
 // (little-endian 64-bit numbers). Each extent is its offset, its length and its bytes.
-constexpr char kSeal[16] = {'z', 'N', 'T', ' ', 'j', 'o', 'u', 'r',
+constexpr char kSeal[16] = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
                             'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
 constexpr std::size_t kSealSize = sizeof kSeal + 16;
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
@@ -167,8 +167,7 @@ void TableBytes::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
   }
   const std::uint64_t end = offset + size;
   const std::size_t present =
-      offset >= file_size_ ? 0
-                           : static_cast<std::size_t>(std::min(end, file_size_) - offset);
+      offset >= file_size_ ? 0 : static_cast<std::size_t>(std::min(end, file_size_) - offset);
   if (present != 0) file_.ReadAt(offset, data, present);
   std::memset(data + present, 0, size - present);
   for (const JournalContent::Extent& extent : before_->extents) {

@@ -47,8 +47,8 @@ std::string OpenReason() { return "system error " + std::to_string(::GetLastErro
 // True when taken; false when another holder conflicts; throws nothing.
 bool TryLock(Handle handle, LockMode mode, bool& failed) {
   OVERLAPPED at = LockedByte();
-  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
-                      (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   if (::LockFileEx(handle, flags, 0, 1, 0, &at)) return true;
   const DWORD error = ::GetLastError();
   // A file system without locks (some network shares): nobody can lock there, go on.

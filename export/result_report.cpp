@@ -115,8 +115,8 @@ Cp1251Text ReportRow(const TableCursor& cursor, char decimal_separator) {
   Cp1251Text cell;
   for (const CellFormat& format : kAlignedCells) {
     const Cp1251Text text = format.text == CellText::kFixed3
-                                 ? FormatFixed(cursor.ReadReal(format.field), 3)
-                                 : cursor.ReadText(format.field, decimal_separator);
+                                ? FormatFixed(cursor.ReadReal(format.field), 3)
+                                : cursor.ReadText(format.field, decimal_separator);
     AssignAligned(text, format.width, format.mode, cell);
     row += cell;
     row += bar;

@@ -12,7 +12,8 @@ Cp1251Text PointerReadout(std::int32_t x, std::int32_t y, const GraphView& view,
   // The inverse of PixelX and PixelY without their rounding; a scale of 0 means no graph.
   if (view.ScaleX != 0.0) {
     const std::int64_t column = std::int64_t{x} - view.MarginX - view.ShiftX;
-    caption = Cp1251Text::FromAscii("V=") + FormatFixed(static_cast<double>(column) / view.ScaleX, 1);
+    caption =
+        Cp1251Text::FromAscii("V=") + FormatFixed(static_cast<double>(column) / view.ScaleX, 1);
   }
   if (view.ScaleY != 0.0) {
     const std::int64_t row = std::int64_t{h} - y - view.MarginY - view.ShiftY;

@@ -180,9 +180,9 @@ void RasterSurface::SaveToFile(const std::filesystem::path& path) const { SaveIm
 void RasterSurface::CheckCanSave(const std::filesystem::path& path) const {
   if (image_.isNull()) {
     const std::string size = SizeText(requested_width_, requested_height_);
-    throw OperatorError("Cannot save an empty picture (" + size + " pixels) as " + path.u8string(),
-                     "Нельзя сохранить пустой рисунок (" + size + " пикселей) в файл " +
-                         path.u8string());
+    throw OperatorError(
+        "Cannot save an empty picture (" + size + " pixels) as " + path.u8string(),
+        "Нельзя сохранить пустой рисунок (" + size + " пикселей) в файл " + path.u8string());
   }
 }
 

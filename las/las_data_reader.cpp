@@ -47,8 +47,7 @@ std::string_view NextToken(std::string_view line, std::size_t& at, char delimite
 
 }  // namespace
 
-LasDataReader::LasDataReader(LasFile& file, const std::string& file_name,
-                             std::uint64_t bytes_left)
+LasDataReader::LasDataReader(LasFile& file, const std::string& file_name, std::uint64_t bytes_left)
     : file_(file),
       file_name_(file_name),
       bytes_left_(bytes_left),
@@ -76,8 +75,7 @@ void LasDataReader::Store(std::size_t column, std::string_view token, std::size_
   const std::optional<double> value = ParseLasNumber(token);
   if (!value) {
     const std::string shown(token.substr(0, 40));
-    Fail(line_number,
-         "expected a number for curve " + curve.mnemonic + ", found \"" + shown + "\"",
+    Fail(line_number, "expected a number for curve " + curve.mnemonic + ", found \"" + shown + "\"",
          "ожидалось число для кривой " + curve.mnemonic + ", найдено \"" + shown + "\"");
   }
   const bool absent = column != 0 && file_.null_value && *value == *file_.null_value;
@@ -112,8 +110,7 @@ void LasDataReader::ReserveRows(std::uint64_t consumed) {
   for (LasCurve& curve : file_.curves) curve.values.reserve(static_cast<std::size_t>(rows));
 }
 
-void LasDataReader::Line(std::string_view line, std::size_t line_number,
-                         std::uint64_t consumed) {
+void LasDataReader::Line(std::string_view line, std::size_t line_number, std::uint64_t consumed) {
   if (!file_.wrap) {
     const std::size_t stored = StoreValues(line, line_number, 0, columns_);
     if (stored != columns_) {
@@ -154,8 +151,8 @@ void LasDataReader::Line(std::string_view line, std::size_t line_number,
 void LasDataReader::Finish(std::size_t line_number) {
   if (filled_ == 0) return;
   Fail(line_number,
-       "the wrapped row that starts at line " + Count(record_line_) + " does not close: " +
-           Count(columns_) + " values expected, " + Count(filled_) + " found",
+       "the wrapped row that starts at line " + Count(record_line_) +
+           " does not close: " + Count(columns_) + " values expected, " + Count(filled_) + " found",
        "запись, начатая в строке " + Count(record_line_) + ", не завершена: ожидалось значений " +
            Count(columns_) + ", найдено " + Count(filled_));
 }

@@ -41,9 +41,9 @@ class LasDataReader {
   const std::string& file_name_;
   std::uint64_t bytes_left_;
   std::size_t columns_;
-  bool quotes_;                      // LAS 3.0 may quote text values
-  std::size_t filled_ = 0;           // values of the row being read (wrap mode)
-  std::size_t record_line_ = 0;      // where that row started
+  bool quotes_;                  // LAS 3.0 may quote text values
+  std::size_t filled_ = 0;       // values of the row being read (wrap mode)
+  std::size_t record_line_ = 0;  // where that row started
   bool reserved_ = false;
   bool saw_high_ = false;
   bool saw_invalid_utf8_ = false;

@@ -19,7 +19,13 @@ enum class LasEncoding : unsigned char {
 
 // The standard sections; any other section is kCustom.
 enum class LasSectionKind : unsigned char {
-  kVersion, kWell, kCurve, kParameter, kOther, kData, kCustom
+  kVersion,
+  kWell,
+  kCurve,
+  kParameter,
+  kOther,
+  kData,
+  kCustom
 };
 
 // One line of a header section: "MNEM.UNIT VALUE : DESCRIPTION", each part trimmed. A line
@@ -49,9 +55,9 @@ struct LasSection {
 struct LasCurve {
   std::string mnemonic;
   std::string unit;
-  std::string api_code;     // the item's value field (API or log codes), often empty
+  std::string api_code;  // the item's value field (API or log codes), often empty
   std::string description;
-  bool text = false;        // LAS 3.0 string curve ({S}): its values are all absent
+  bool text = false;  // LAS 3.0 string curve ({S}): its values are all absent
   std::vector<double> values;
 };
 
@@ -59,11 +65,11 @@ inline bool IsAbsentValue(double value) { return std::isnan(value); }
 
 // What a LAS file holds.
 struct LasFile {
-  std::string version;  // VERS as written, e.g. "2.0" or "1.20"
+  std::string version;    // VERS as written, e.g. "2.0" or "1.20"
   int major_version = 0;  // 1, 2 or 3
   bool wrap = false;
   std::optional<double> null_value;  // NULL of ~W, when given
-  char delimiter = ' ';  // LAS 3.0 DLM: ' ' (space or tab), '\t' or ','
+  char delimiter = ' ';              // LAS 3.0 DLM: ' ' (space or tab), '\t' or ','
   LasEncoding encoding = LasEncoding::kAscii;
   std::vector<LasSection> sections;  // header sections in file order (not the data)
   std::vector<LasCurve> curves;      // in data column order; the first is the index

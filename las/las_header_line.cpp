@@ -26,13 +26,26 @@ namespace {
 
 LasSectionKind KindByLetter(char letter) {
   switch (letter) {
-    case 'V': case 'v': return LasSectionKind::kVersion;
-    case 'W': case 'w': return LasSectionKind::kWell;
-    case 'C': case 'c': return LasSectionKind::kCurve;
-    case 'P': case 'p': return LasSectionKind::kParameter;
-    case 'O': case 'o': return LasSectionKind::kOther;
-    case 'A': case 'a': return LasSectionKind::kData;
-    default: return LasSectionKind::kCustom;
+    case 'V':
+    case 'v':
+      return LasSectionKind::kVersion;
+    case 'W':
+    case 'w':
+      return LasSectionKind::kWell;
+    case 'C':
+    case 'c':
+      return LasSectionKind::kCurve;
+    case 'P':
+    case 'p':
+      return LasSectionKind::kParameter;
+    case 'O':
+    case 'o':
+      return LasSectionKind::kOther;
+    case 'A':
+    case 'a':
+      return LasSectionKind::kData;
+    default:
+      return LasSectionKind::kCustom;
   }
 }
 
@@ -74,13 +87,20 @@ LasSectionLine ClassifySectionLine(std::string_view title, int major_version) {
 
 std::string_view StandardSectionName(LasSectionKind kind) {
   switch (kind) {
-    case LasSectionKind::kVersion: return "Version";
-    case LasSectionKind::kWell: return "Well";
-    case LasSectionKind::kCurve: return "Curve";
-    case LasSectionKind::kParameter: return "Parameter";
-    case LasSectionKind::kOther: return "Other";
-    case LasSectionKind::kData: return "Data";
-    case LasSectionKind::kCustom: break;
+    case LasSectionKind::kVersion:
+      return "Version";
+    case LasSectionKind::kWell:
+      return "Well";
+    case LasSectionKind::kCurve:
+      return "Curve";
+    case LasSectionKind::kParameter:
+      return "Parameter";
+    case LasSectionKind::kOther:
+      return "Other";
+    case LasSectionKind::kData:
+      return "Data";
+    case LasSectionKind::kCustom:
+      break;
   }
   return {};
 }

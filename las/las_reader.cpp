@@ -117,8 +117,8 @@ void LasParser::HeaderLine(std::string_view line) {
   std::optional<LasHeaderItem> item;
   if (!free_text_) {
     // LAS 1.2 writes the well's information right of the colon (see Finish).
-    const bool information_right = section.kind == LasSectionKind::kWell && version_known_ &&
-                                   file_.major_version == 1;
+    const bool information_right =
+        section.kind == LasSectionKind::kWell && version_known_ && file_.major_version == 1;
     item = SplitHeaderLine(line, information_right);
   }
   if (!item) {
@@ -127,11 +127,10 @@ void LasParser::HeaderLine(std::string_view line) {
       case LasSectionKind::kWell:
       case LasSectionKind::kCurve:
       case LasSectionKind::kParameter:
-        Fail(line_number_,
-             "expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~" + section.name +
-                 " section",
-             "ожидалась строка \"МНЕМОНИКА.ЕДИНИЦА ЗНАЧЕНИЕ : ОПИСАНИЕ\" в секции ~" +
-                 section.name);
+        Fail(
+            line_number_,
+            "expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~" + section.name + " section",
+            "ожидалась строка \"МНЕМОНИКА.ЕДИНИЦА ЗНАЧЕНИЕ : ОПИСАНИЕ\" в секции ~" + section.name);
       default:
         item.emplace();
         item->value = line;
@@ -152,8 +151,8 @@ void LasParser::OpenSection(std::string_view title, std::uint64_t end_offset) {
   CloseSection();
   const LasSectionLine line = ClassifySectionLine(title, version_known_ ? file_.major_version : 0);
   if (line.kind != LasSectionKind::kCustom) {
-    const bool again = line.kind == LasSectionKind::kData ? has_data_
-                                                          : file_.FindSection(line.kind) != nullptr;
+    const bool again =
+        line.kind == LasSectionKind::kData ? has_data_ : file_.FindSection(line.kind) != nullptr;
     if (again) {
       const std::string name(StandardSectionName(line.kind));
       Fail(line_number_, "a second ~" + name + " section (only one is allowed)",
@@ -255,7 +254,8 @@ void LasParser::StartData(std::uint64_t end_offset) {
   }
   has_data_ = true;
   data_offset_ = end_offset;
-  data_ = std::make_unique<LasDataReader>(file_, name_, size_ > end_offset ? size_ - end_offset : 0);
+  data_ =
+      std::make_unique<LasDataReader>(file_, name_, size_ > end_offset ? size_ - end_offset : 0);
 }
 
 LasFile LasParser::Finish() {
@@ -303,9 +303,9 @@ class LineFeeder {
     std::size_t start = 0;
     while (start < size) {
       const void* found = std::memchr(bytes + start, '\n', size - start);
-      const std::size_t end = found == nullptr ? size
-                                               : static_cast<std::size_t>(
-                                                     static_cast<const char*>(found) - bytes);
+      const std::size_t end =
+          found == nullptr ? size
+                           : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
       // Lone CRs before the LF (or before the end of the bytes) end lines too.
       for (;;) {
         const void* cr = std::memchr(bytes + start, '\r', end - start);

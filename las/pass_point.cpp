@@ -118,13 +118,11 @@ PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
   if (count == 0) {
     const std::string where =
         interval ? " in [" + Number(top) + ", " + Number(base) + "] " + interval_unit : "";
-    throw LasError(name, 0,
-                   "no row with values of both " + speed.mnemonic + " and " + value.mnemonic +
-                       where,
-                   "нет строк со значениями и " + speed.mnemonic + ", и " + value.mnemonic +
-                       (interval ? " в интервале [" + Number(top) + ", " + Number(base) + "] " +
-                                       interval_unit
-                                 : ""));
+    throw LasError(
+        name, 0, "no row with values of both " + speed.mnemonic + " and " + value.mnemonic + where,
+        "нет строк со значениями и " + speed.mnemonic + ", и " + value.mnemonic +
+            (interval ? " в интервале [" + Number(top) + ", " + Number(base) + "] " + interval_unit
+                      : ""));
   }
   PassPoint point;
   point.file = file;

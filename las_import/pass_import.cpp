@@ -72,8 +72,7 @@ std::filesystem::path MakeStagingFolder(const std::filesystem::path& table_file)
     if (std::filesystem::create_directory(folder, error)) return folder;
     if (error) break;  // not merely taken by another import
   }
-  const std::string reason =
-      error ? error.message() : std::generic_category().message(EEXIST);
+  const std::string reason = error ? error.message() : std::generic_category().message(EEXIST);
   throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
                    "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
 }
@@ -90,10 +89,9 @@ void PutInPlaceUnlessExists(const std::filesystem::path& staging,
     return;
   }
   if (error == std::errc::file_exists) throw TableExistsError(table_file);
-  const bool without_links = error == std::errc::operation_not_permitted ||
-                             error == std::errc::operation_not_supported ||
-                             error == std::errc::not_supported ||
-                             error == std::errc::function_not_supported;
+  const bool without_links =
+      error == std::errc::operation_not_permitted || error == std::errc::operation_not_supported ||
+      error == std::errc::not_supported || error == std::errc::function_not_supported;
   if (!without_links) {
     throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
                      "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());

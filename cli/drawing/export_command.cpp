@@ -13,8 +13,8 @@
 #include "core/table_lock.h"
 #include "export/result_export.h"
 #include "graph/graph_view.h"
-#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
+#include "locale_texts/locale_texts.h"
 
 namespace znt::cli {
 namespace {

@@ -16,8 +16,8 @@
 #include "core/table_cursor.h"
 #include "core/table_lock.h"
 #include "graph/graph_view.h"
-#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
+#include "locale_texts/locale_texts.h"
 
 namespace znt::cli {
 namespace {

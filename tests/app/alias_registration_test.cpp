@@ -10,10 +10,10 @@
 
 using znt::EngineConfig;
 using znt::EnsureDatabaseAlias;
+using znt::testing::Bytes1251;
+using znt::testing::BytesOf;
 using znt::testing::Cp;
 using znt::testing::CpText;
-using znt::testing::BytesOf;
-using znt::testing::Bytes1251;
 using znt::testing::ReadFileBytes;
 using znt::testing::TempDir;
 using znt::testing::WriteFileBytes;

@@ -15,8 +15,8 @@
 #include "app/data_source.h"
 #include "app/main_window.h"
 #include "core/table_cursor.h"
-#include "locale_texts/locale_texts.h"
 #include "form_parts.h"
+#include "locale_texts/locale_texts.h"
 #include "window_fixture.h"
 
 using namespace znt;

@@ -11,8 +11,8 @@
 #include "app/main_window.h"
 #include "app/spin_edit.h"
 #include "core/cp1251.h"
-#include "graph/graph_view.h"
 #include "form_parts.h"
+#include "graph/graph_view.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -63,7 +63,7 @@ class HighDensityTest : public QObject {
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(Image1(form), &move);
     QCOMPARE(LabelXY(form)->text(), QString::fromStdString(Utf8FromCp1251(
-                                       PointerReadout(x0, y0, form.View, SE_H(form)->Value()))));
+                                        PointerReadout(x0, y0, form.View, SE_H(form)->Value()))));
   }
 };
 

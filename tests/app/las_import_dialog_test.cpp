@@ -4,18 +4,18 @@
 #include "app/las_import_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/db_grid.h"
 #include "app/main_window.h"
-#include "form_parts.h"
 #include "core/table_cursor.h"
+#include "form_parts.h"
 #include "support/test_support.h"
 #include "window_fixture.h"
 

@@ -11,10 +11,10 @@ using znt::Cp1251Text;
 using znt::MemoLines;
 using znt::MemoLogSink;
 using znt::SetMemoLines;
+using znt::testing::Bytes1251;
+using znt::testing::BytesOf;
 using znt::testing::Cp;
 using znt::testing::CpText;
-using znt::testing::BytesOf;
-using znt::testing::Bytes1251;
 
 class MemoLogSinkTest : public QObject {
   Q_OBJECT
@@ -26,7 +26,7 @@ class MemoLogSinkTest : public QObject {
     memo.setPlainText("old text");
     log.Clear();
     const std::vector<Cp1251Text> lines = {Cp1251Text(), CpText("Дата расчета=01.11.2002"),
-                                          Cp1251Text(), CpText("Vпот=1,5")};
+                                           Cp1251Text(), CpText("Vпот=1,5")};
     for (const Cp1251Text& line : lines) log.AddLine(line);
     QCOMPARE(memo.toPlainText(), QString::fromUtf8("\nДата расчета=01.11.2002\n\nVпот=1,5"));
     QVERIFY(log.Lines() == lines);
@@ -37,7 +37,8 @@ class MemoLogSinkTest : public QObject {
     QPlainTextEdit memo;
     SetMemoLines(memo, {CpText("Строка"), Cp1251Text(), CpText("A = 1.5")});
     QCOMPARE(memo.toPlainText(), QString::fromUtf8("Строка\n\nA = 1.5"));
-    QVERIFY(MemoLines(memo) == (std::vector<Cp1251Text>{CpText("Строка"), Cp1251Text(), CpText("A = 1.5")}));
+    QVERIFY(MemoLines(memo) ==
+            (std::vector<Cp1251Text>{CpText("Строка"), Cp1251Text(), CpText("A = 1.5")}));
     SetMemoLines(memo, {});
     QVERIFY(MemoLines(memo).empty());
   }

@@ -32,7 +32,8 @@ class FlowCalculationTest : public ::testing::Test {
   // Runs the calculation; exceptions pass through.
   void Run(const std::filesystem::path& log_file) {
     TableCursor table2(TableAtPath(table_file_));
-    RunFlowCalculation(table2, log_, testing::CpText(kDateTime), log_file, [this] { ++refreshes_; });
+    RunFlowCalculation(table2, log_, testing::CpText(kDateTime), log_file,
+                       [this] { ++refreshes_; });
     table2_state_after_ = table2.State();
   }
   void Run() { Run(LogFile()); }
@@ -41,7 +42,8 @@ class FlowCalculationTest : public ::testing::Test {
   std::string RunExpectingCalculationError() {
     TableCursor table2(TableAtPath(table_file_));
     try {
-      RunFlowCalculation(table2, log_, testing::CpText(kDateTime), LogFile(), [this] { ++refreshes_; });
+      RunFlowCalculation(table2, log_, testing::CpText(kDateTime), LogFile(),
+                         [this] { ++refreshes_; });
     } catch (const CalculationError& error) {
       table2_state_after_ = table2.State();
       return error.what();

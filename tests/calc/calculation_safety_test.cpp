@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,7 +210,8 @@ TEST(CalculationSafety, ASparseTableOnAFullDiskFailsTheCalculationWithAnError) {
   }
   const std::string before = ReadFileBytes(table);
 
-  EXPECT_EQ(ReaderView(table).size(), std::size_t{count} * kFieldCount);  // reading a hole needs no space
+  EXPECT_EQ(ReaderView(table).size(),
+            std::size_t{count} * kFieldCount);  // reading a hole needs no space
   TableCursor table2(TableAtPath(table));
   VectorLogSink log;
   try {
@@ -241,8 +242,7 @@ TEST(CalculationSafety, ATableEveryCommandRefusesIsRefusedByTheCalculationAlike)
   } catch (const TableError& error) {
     open_message = error.what();
   }
-  EXPECT_NE(open_message.find("reaches past the end of the field descriptors"),
-            std::string::npos);
+  EXPECT_NE(open_message.find("reaches past the end of the field descriptors"), std::string::npos);
   TableCursor table2(TableAtPath(table));
   VectorLogSink log;
   try {

@@ -56,11 +56,12 @@ std::set<std::string> Keys(const nlohmann::json& object) {
 
 TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
   const TempDir scratch;
-  const CliRun run = Zntcli(scratch.Path(), {"las", (kLasData / "sample_2.0.las").string(), "--json"});
+  const CliRun run =
+      Zntcli(scratch.Path(), {"las", (kLasData / "sample_2.0.las").string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json las = nlohmann::json::parse(run.out);
   EXPECT_EQ(Keys(las), (std::set<std::string>{"version", "wrap", "null", "sections", "curves",
-                                               "rows", "index"}));
+                                              "rows", "index"}));
   EXPECT_EQ(las["version"], "2.0");
   EXPECT_EQ(las["wrap"], false);
   EXPECT_EQ(las["null"], -999.25);
@@ -75,8 +76,8 @@ TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
   EXPECT_EQ(las["sections"]["Well"][4]["value"], "ANY OIL COMPANY INC.");
   ASSERT_EQ(las["curves"].size(), 8u);
   for (const auto& curve : las["curves"]) {
-    EXPECT_EQ(Keys(curve), (std::set<std::string>{"mnemonic", "unit", "description", "count",
-                                                   "min", "max", "mean"}));
+    EXPECT_EQ(Keys(curve), (std::set<std::string>{"mnemonic", "unit", "description", "count", "min",
+                                                  "max", "mean"}));
   }
   EXPECT_EQ(las["curves"][0]["mnemonic"], "DEPT");
   EXPECT_EQ(las["curves"][0]["mean"], 1669.875);
@@ -87,10 +88,11 @@ TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
 
 TEST(LasCliTest, JsonNullsForWhatTheFileLacksAndUtf8ForWindows1251) {
   const TempDir scratch;
-  WriteFileBytes(scratch.Path() / "cp.las",
-                 "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nCOMP. " + Cp1251FromUtf8("Каротаж").Bytes() +
-                     " : company\n~C\nDEPT.M :\nA. :\n~A\n");
-  const CliRun run = Zntcli(scratch.Path(), {"las", (scratch.Path() / "cp.las").string(), "--json"});
+  WriteFileBytes(scratch.Path() / "cp.las", "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nCOMP. " +
+                                                Cp1251FromUtf8("Каротаж").Bytes() +
+                                                " : company\n~C\nDEPT.M :\nA. :\n~A\n");
+  const CliRun run =
+      Zntcli(scratch.Path(), {"las", (scratch.Path() / "cp.las").string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json las = nlohmann::json::parse(run.out);
   EXPECT_TRUE(las["null"].is_null());
@@ -131,30 +133,32 @@ void WritePass(const std::filesystem::path& file, const std::string& speed_unit,
     }
     out->push_back(text.substr(start));
   }
-  WriteFileBytes(file, "~Version\r\nVERS. 2.0 :\r\nWRAP. NO :\r\n~Well\r\nNULL. -999.25 :\r\n"
-                       "~Curve\r\nDEPT.M : depth\r\nCS." +
-                           speed_unit + " : cable speed\r\nRPS.RPS : spinner\r\n~A\r\n"
-                           "99.5 5000 5000\r\n100.0 " + s[0] + " " + v[0] +
-                           "\r\n100.5 -999.25 77\r\n101.0 " + s[1] + " " + v[1] +
-                           "\r\n102.0 " + s[2] + " " + v[2] + "\r\n102.5 -5000 -5000\r\n");
+  WriteFileBytes(file,
+                 "~Version\r\nVERS. 2.0 :\r\nWRAP. NO :\r\n~Well\r\nNULL. -999.25 :\r\n"
+                 "~Curve\r\nDEPT.M : depth\r\nCS." +
+                     speed_unit +
+                     " : cable speed\r\nRPS.RPS : spinner\r\n~A\r\n"
+                     "99.5 5000 5000\r\n100.0 " +
+                     s[0] + " " + v[0] + "\r\n100.5 -999.25 77\r\n101.0 " + s[1] + " " + v[1] +
+                     "\r\n102.0 " + s[2] + " " + v[2] + "\r\n102.5 -5000 -5000\r\n");
 }
 
 class ImportLasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Two passes down and two up on the line value = speed / 16 + 2, so VPOT = 2 * 16 = 32.
-    WritePass(Pass(0), "M/MIN", "1.25 1.5 1.75", "7.5 7.625 7.75");     // 90 m/h, 7.625
-    WritePass(Pass(1), "m/h", "170 180 190", "13 13.25 13.5");         // 180 m/h, 13.25
-    WritePass(Pass(2), "M/HR", "-50 -60 -70", "-1.5 -1.75 -2");        // -60 m/h, -1.75
-    WritePass(Pass(3), "m/min", "-2.5 -2 -1.5", "-5.25 -5.5 -5.75");   // -120 m/h, -5.5
+    WritePass(Pass(0), "M/MIN", "1.25 1.5 1.75", "7.5 7.625 7.75");   // 90 m/h, 7.625
+    WritePass(Pass(1), "m/h", "170 180 190", "13 13.25 13.5");        // 180 m/h, 13.25
+    WritePass(Pass(2), "M/HR", "-50 -60 -70", "-1.5 -1.75 -2");       // -60 m/h, -1.75
+    WritePass(Pass(3), "m/min", "-2.5 -2 -1.5", "-5.25 -5.5 -5.75");  // -120 m/h, -5.5
   }
   std::filesystem::path Pass(int i) const {
     return passes_.Path() / ("проход_" + std::to_string(i + 1) + ".las");
   }
   std::vector<std::string> Import(const std::filesystem::path& folder,
                                   std::vector<std::string> extra = {}) const {
-    std::vector<std::string> args{"import-las", folder.string(), "--speed", "CS", "--value",
-                                  "RPS", "--top", "100", "--base", "102"};
+    std::vector<std::string> args{"import-las", folder.string(), "--speed", "CS",     "--value",
+                                  "RPS",        "--top",         "100",     "--base", "102"};
     args.insert(args.end(), extra.begin(), extra.end());
     for (int i = 0; i < 4; ++i) args.push_back(Pass(i).string());
     return args;
@@ -203,8 +207,8 @@ TEST_F(ImportLasTest, AppendNumbersAfterTheHighest) {
 }
 
 TEST_F(ImportLasTest, NothingIsWrittenWhenAnyFileFails) {
-  WriteFileBytes(Pass(3), ReadFileBytes(Pass(3)).replace(ReadFileBytes(Pass(3)).find("RPS.RPS"),
-                                                          7, "RPM.RPS"));
+  WriteFileBytes(Pass(3), ReadFileBytes(Pass(3)).replace(ReadFileBytes(Pass(3)).find("RPS.RPS"), 7,
+                                                         "RPM.RPS"));
   const CliRun created = Zntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(created.status, 1);
   EXPECT_NE(created.err.find("проход_4.las: no curve RPS"), std::string::npos) << created.err;
@@ -228,9 +232,8 @@ TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
                                          "СКОР.M/MIN : скорость\nОБОР.RPS :\n~A\n"
                                          "100 2 5\n101 4 7\n")
                               .Bytes());
-  const CliRun imported =
-      Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed", "СКОР", "--value",
-                             "ОБОР", Pass(0).string()});
+  const CliRun imported = Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed",
+                                                 "СКОР", "--value", "ОБОР", Pass(0).string()});
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();

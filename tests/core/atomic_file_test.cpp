@@ -31,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BytesOf;
 using testing::ReadFileBytes;
-using testing::TextsOf;
 using testing::TempDir;
+using testing::TextsOf;
 
 void WriteRaw(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
@@ -128,8 +128,8 @@ class Mount {
     mounted_ = ::mount(source, at.c_str(), type, flags, options) == 0;
     // A read-only bind mount takes a second step.
     if (mounted_ && (flags & MS_BIND) && (flags & MS_RDONLY)) {
-      mounted_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                         nullptr) == 0;
+      mounted_ =
+          ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
   }
   ~Mount() {
@@ -192,8 +192,8 @@ TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) {
       WriteBytesReplacing(target, std::string(100, 'x'));
       ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot write file " + target.u8string() +
-                                               ": File too large");
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write file " + target.u8string() + ": File too large");
     }
   }
   EXPECT_EQ(ReadFileBytes(target), "old");
@@ -359,21 +359,33 @@ TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
 }
 
 #else
-TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) { GTEST_SKIP() << "mounts a tmpfs and a read-only bind mount (Linux)"; }
+TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) {
+  GTEST_SKIP() << "mounts a tmpfs and a read-only bind mount (Linux)";
+}
 
-TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) { GTEST_SKIP() << "needs RLIMIT_FSIZE (POSIX)"; }
+TEST(AtomicFileTest, WriteBeyondTheFileSizeLimitGivesTheReason) {
+  GTEST_SKIP() << "needs RLIMIT_FSIZE (POSIX)";
+}
 
-TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) { GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows"; }
+TEST(AtomicFileTest, KeepsTheModeAndFollowsSymbolicLinks) {
+  GTEST_SKIP() << "POSIX permission bits; links need a privilege on Windows";
+}
 
 TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
   GTEST_SKIP() << "makes a FIFO and a device node (POSIX)";
 }
 
-TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) { GTEST_SKIP() << "a folder is flushed only under POSIX"; }
+TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
+  GTEST_SKIP() << "a folder is flushed only under POSIX";
+}
 
-TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) { GTEST_SKIP() << "a running writer is known by its flock (POSIX)"; }
+TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
+  GTEST_SKIP() << "a running writer is known by its flock (POSIX)";
+}
 
-TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) { GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit"; }
+TEST(AtomicFileTest, TemporaryNameFitsWhereTheTargetsNameFits) {
+  GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit";
+}
 
 #endif  // _WIN32
 

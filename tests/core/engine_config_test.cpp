@@ -16,10 +16,10 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::TempDir;
 
 TEST(EngineConfig, MissingFileIsEmptyAndSavedAliasesLoadBack) {
@@ -148,7 +148,8 @@ TEST(EngineConfig, DeletingAnAliasRemovesItsLinesAndKeepsComments) {
   EngineConfig config = EngineConfig::Load(file);
   config.Delete("b");
   config.Save();
-  EXPECT_EQ(testing::ReadFileBytes(file), "[A]\nPATH=/a/\n\n; about B\n; inside B\n\n[C]\nPATH=/c/\n");
+  EXPECT_EQ(testing::ReadFileBytes(file),
+            "[A]\nPATH=/a/\n\n; about B\n; inside B\n\n[C]\nPATH=/c/\n");
 }
 
 #ifndef _WIN32

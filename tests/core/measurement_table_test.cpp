@@ -11,18 +11,18 @@
 
 #include "core/dbase_layout.h"
 #include "core/record_file.h"
-#include "core/table_journal.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "core/table_journal.h"
 #include "support/test_support.h"
 
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -51,7 +51,7 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
   struct Case {
     const char* name;
     std::function<std::string(std::string)> damage;  // from a valid file's bytes
-    const char* expected;                             // part of the message
+    const char* expected;                            // part of the message
   };
   const Case cases[] = {
       {"empty file", [](std::string) { return std::string(); }, "is empty"},
@@ -66,9 +66,13 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
        [](std::string b) { return b.replace(4, 1, 1, '\x00'); }, "does not match its header"},
       {"record count times size past the file's end",
        [](std::string b) { return b.replace(4, 4, std::string("\xFF\xFF\xFF\x00", 4)); },
-       "truncated: its header says 16777215 records of 349 bytes (5855248548 bytes in all), the file has 1212 bytes"},
+       "truncated: its header says 16777215 records of 349 bytes (5855248548 bytes in all), the "
+       "file has 1212 bytes"},
       {"header size one byte too large (reaching into the records)",
-       [](std::string b) { b[8] = static_cast<char>(b[8] + 1); return b; },
+       [](std::string b) {
+         b[8] = static_cast<char>(b[8] + 1);
+         return b;
+       },
        "its header size 514 reaches past the end of the field descriptors"},
       {"record size disagreeing with the fields",
        [](std::string b) {
@@ -184,9 +188,11 @@ TEST(MeasurementTableOpen, ReportsAFieldHoldingNoNumberWhenRead) {
 }
 
 TEST(MeasurementTableValues, EveryFiniteDoubleReadsBackBitForBit) {
-  const double values[] = {0.0,     -0.0,    2.5,     -2.5,          0.00001,
-                           1e20,    -1e20,   1e-300,  1.9628571428571428, DBL_MAX,
-                           -DBL_MAX, DBL_MIN, 4.9e-324, 0.1 + 0.2,   123456789012345678.0};
+  const double values[] = {0.0,      -0.0,      2.5,
+                           -2.5,     0.00001,   1e20,
+                           -1e20,    1e-300,    1.9628571428571428,
+                           DBL_MAX,  -DBL_MAX,  DBL_MIN,
+                           4.9e-324, 0.1 + 0.2, 123456789012345678.0};
   TempDir dir;
   std::vector<MeasurementRecord> records;
   for (double v : values) records.push_back(MakeRecord({{Field::NUM, v}, {Field::GAMMA, v}}));
@@ -200,9 +206,10 @@ TEST(MeasurementTableValues, EveryFiniteDoubleReadsBackBitForBit) {
 TEST(MeasurementTableValues, KeepsEmptyFieldsNotesAndSmallIntegers) {
   TempDir dir;
   const std::string note = Cp("Замер у забоя, ёмкость №2");
-  const auto table = MeasurementTable::Open(WriteTable(
-      dir.Path(), {MakeRecord({{Field::PRIM, Cp1251Text::FromBytes(note)}, {Field::BRAK, std::int32_t{-32768}},
-                               {Field::METKA, std::int32_t{32767}}})}));
+  const auto table = MeasurementTable::Open(
+      WriteTable(dir.Path(), {MakeRecord({{Field::PRIM, Cp1251Text::FromBytes(note)},
+                                          {Field::BRAK, std::int32_t{-32768}},
+                                          {Field::METKA, std::int32_t{32767}}})}));
   const MeasurementRecord read = table->ReadRecord(0);
   EXPECT_EQ(std::get<Cp1251Text>(read[Field::PRIM]).Bytes(), note);
   EXPECT_EQ(std::get<std::int32_t>(read[Field::BRAK]), -32768);
@@ -219,7 +226,8 @@ TEST(MeasurementTableValues, RefusesValuesAFieldCannotHoldAndLeavesTheFileAlone)
     const char* expected;
   };
   const Case cases[] = {
-      {Field::PRIM, Cp1251Text::FromAscii(std::string(49, 'a')), "the text has 49 characters, at most 48 fit"},
+      {Field::PRIM, Cp1251Text::FromAscii(std::string(49, 'a')),
+       "the text has 49 characters, at most 48 fit"},
       {Field::METKA, std::int32_t{32768}, "32768 is outside the range -32768..32767"},
       {Field::BRAK, std::int32_t{-32769}, "-32769 is outside the range"},
       {Field::X, HUGE_VAL, "not a finite number"},
@@ -248,10 +256,10 @@ TEST(MeasurementTableValues, RefusesValuesAFieldCannotHoldAndLeavesTheFileAlone)
 TEST(MeasurementTableOrder, AscendingNumEmptyFirstEqualByPosition) {
   TempDir dir;
   const auto table = MeasurementTable::Open(WriteTable(
-      dir.Path(), {MakeRecord({{Field::NUM, 3.0}, {Field::X, 0.0}}),
-                   MakeRecord({{Field::NUM, -1.0}}), MakeRecord({{Field::X, 1.0}}),
-                   MakeRecord({{Field::NUM, 3.0}, {Field::X, 2.0}}), MakeRecord({{Field::NUM, 2.5}}),
-                   MakeRecord({{Field::X, 4.0}})}));
+      dir.Path(),
+      {MakeRecord({{Field::NUM, 3.0}, {Field::X, 0.0}}), MakeRecord({{Field::NUM, -1.0}}),
+       MakeRecord({{Field::X, 1.0}}), MakeRecord({{Field::NUM, 3.0}, {Field::X, 2.0}}),
+       MakeRecord({{Field::NUM, 2.5}}), MakeRecord({{Field::X, 4.0}})}));
   EXPECT_EQ(table->BuildOrder(), (std::vector<std::uint32_t>{2, 5, 1, 4, 0, 3}));
   table->DeleteRecord(1);
   EXPECT_EQ(table->BuildOrder(), (std::vector<std::uint32_t>{2, 5, 4, 0, 3}));
@@ -322,8 +330,7 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
     stale->AppendRecord(testing::Point(3, 30, 66));
     ADD_FAILURE() << "the append overwrote the other program's record";
   } catch (const TableError& error) {
-    EXPECT_NE(std::string(error.what()).find("was changed by another program"),
-              std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("was changed by another program"), std::string::npos);
   }
   EXPECT_EQ(ReadFileBytes(file), grown);
 }

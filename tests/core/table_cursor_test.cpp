@@ -12,10 +12,10 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::Point;
 using testing::ReadFileBytes;
@@ -86,9 +86,12 @@ TEST_F(TableCursorTest, ReadAsTextUsesTheGivenSeparator) {
     const char* comma;
     const char* point;
   };
-  const Case cases[] = {{2.5, "2,5", "2.5"},         {0.0001, "0,0001", "0.0001"},
-                        {0.00001, "1E-5", "1E-5"},    {0.000015, "1,5E-5", "1.5E-5"},
-                        {1e15, "1E15", "1E15"},        {-3.0, "-3", "-3"},
+  const Case cases[] = {{2.5, "2,5", "2.5"},
+                        {0.0001, "0,0001", "0.0001"},
+                        {0.00001, "1E-5", "1E-5"},
+                        {0.000015, "1,5E-5", "1.5E-5"},
+                        {1e15, "1E15", "1E15"},
+                        {-3.0, "-3", "-3"},
                         {1.9628571428571428, "1,96285714285714", "1.96285714285714"}};
   std::vector<MeasurementRecord> records;
   for (const Case& c : cases) records.push_back(MakeRecord({{Field::X, c.value}}));

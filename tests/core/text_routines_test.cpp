@@ -16,7 +16,6 @@ namespace {
 // The text of these bytes.
 Cp1251Text T(std::string bytes) { return Cp1251Text::FromBytes(std::move(bytes)); }
 
-
 TEST(TrimTest, RemovesOnlyByte32AtTheEnds) {
   struct Case {
     std::string text, right, left, both;

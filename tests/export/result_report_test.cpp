@@ -12,10 +12,10 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::MakeRecord;
 
 const Cp1251Text kDate = Cp1251Text::FromAscii("20.11.2002 10:15:00");
@@ -255,7 +255,8 @@ TEST(ResultReport, ShowsStoredValuesNotAnEditPendingInTheGrid) {
   std::vector<Cp1251Text> lines;
   ResultReport(table2, kDate, '.', lines);
   ASSERT_EQ(lines.size(), 56u);
-  EXPECT_EQ(lines[15].Bytes(), testing::Cp(" 1 |     10|  25   |   0.000|   0.000|   0.000|    |   1    |"));
+  EXPECT_EQ(lines[15].Bytes(),
+            testing::Cp(" 1 |     10|  25   |   0.000|   0.000|   0.000|    |   1    |"));
   // The grid's edit is still open, untouched.
   EXPECT_TRUE(table1.IsEditing());
   EXPECT_EQ(table1.ReadReal(Field::X), 99);

@@ -18,11 +18,11 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::ColorAt;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::DrawnTable;
 using testing::HalfWidth;
 using testing::IsSpeedTick;

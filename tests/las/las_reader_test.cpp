@@ -1,6 +1,8 @@
 // The LAS reader on the published example files, on the forms real files take, and on
 // malformed files, each of which must fail with a message naming the line and what was
 // expected.
+#include "las/las_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "las/las_error.h"
 #include "las/las_file.h"
-#include "las/las_reader.h"
 #include "las/las_text.h"
 #include "support/test_support.h"
 
@@ -69,27 +70,79 @@ TEST_P(ExampleFileTest, ReadsCurvesAndValues) {
 INSTANTIATE_TEST_SUITE_P(
     Published, ExampleFileTest,
     ::testing::Values(
-        ExampleFile{"sample.las", "1.2", false, 3, 8, "DEPT", "M",
+        ExampleFile{"sample.las",
+                    "1.2",
+                    false,
+                    3,
+                    8,
+                    "DEPT",
+                    "M",
                     {{"DEPT", 2, 1669.75}, {"DT", 0, 123.45}, {"ILD", 2, 105.6}}},
-        ExampleFile{"sample_minimal.las", "1.2", false, 2, 8, "DEPT", "M",
+        ExampleFile{"sample_minimal.las",
+                    "1.2",
+                    false,
+                    2,
+                    8,
+                    "DEPT",
+                    "M",
                     {{"DEPT", 1, 634.875}, {"RHOB", 0, 2256.0}, {"SP", 1, 123.4}}},
-        ExampleFile{"sample_wrapped.las", "1.20", true, 5, 36, "DEPT", "M",
-                    {{"DT", 0, kAbsent}, {"RHOB", 1, 2712.6460}, {"GR", 4, 98.1214}, {"GRC", 4, 94.2670},
-                     {"LSWB", 4, 0.0}, {"DEPT", 4, 909.5}}},
-        ExampleFile{"sample_2.0.las", "2.0", false, 3, 8, "DEPT", "M",
+        ExampleFile{"sample_wrapped.las",
+                    "1.20",
+                    true,
+                    5,
+                    36,
+                    "DEPT",
+                    "M",
+                    {{"DT", 0, kAbsent},
+                     {"RHOB", 1, 2712.6460},
+                     {"GR", 4, 98.1214},
+                     {"GRC", 4, 94.2670},
+                     {"LSWB", 4, 0.0},
+                     {"DEPT", 4, 909.5}}},
+        ExampleFile{"sample_2.0.las",
+                    "2.0",
+                    false,
+                    3,
+                    8,
+                    "DEPT",
+                    "M",
                     {{"RHOB", 1, 2550.0}, {"NPHI", 2, 0.45}}},
-        ExampleFile{"sample_2.0_minimal.las", "2.0", false, 2, 8, "DEPT", "M",
+        ExampleFile{"sample_2.0_minimal.las",
+                    "2.0",
+                    false,
+                    2,
+                    8,
+                    "DEPT",
+                    "M",
                     {{"ILD", 0, 3.6660}, {"NPHI", 1, 0.4033}}},
-        ExampleFile{"sample_2.0_wrapped.las", "2.0", true, 2, 36, "DEPT", "M",
-                    {{"DEPT", 1, 909.875}, {"DT", 1, kAbsent}, {"PHIE", 1, 0.1456},
-                     {"LSWB", 1, 0.0}}},
-        ExampleFile{"sample_2.0_based.las", "2.0", false, 6, 3, "ETIM", "S",
+        ExampleFile{
+            "sample_2.0_wrapped.las",
+            "2.0",
+            true,
+            2,
+            36,
+            "DEPT",
+            "M",
+            {{"DEPT", 1, 909.875}, {"DT", 1, kAbsent}, {"PHIE", 1, 0.1456}, {"LSWB", 1, 0.0}}},
+        ExampleFile{"sample_2.0_based.las",
+                    "2.0",
+                    false,
+                    6,
+                    3,
+                    "ETIM",
+                    "S",
                     {{"ETIM", 5, 1.5}, {"BSG1", 2, 16564.2421}, {"BFR1", 4, 0.2125}}},
         // The 3.0 example defines its curves but holds no log data.
         ExampleFile{"sample_3.0.las", "3.0", false, 0, 15, "DEPT", "M", {}},
-        ExampleFile{"sample_3.0_full.las", "3.0", false, 3, 15, "DEPT", "M",
-                    {{"YME", 0, 1.45e12}, {"CDES", 1, kAbsent}, {"NMR[5]", 2, 17.0},
-                     {"ILD", 1, 105.6}}}),
+        ExampleFile{
+            "sample_3.0_full.las",
+            "3.0",
+            false,
+            3,
+            15,
+            "DEPT",
+            "M",
+            {{"YME", 0, 1.45e12}, {"CDES", 1, kAbsent}, {"NMR[5]", 2, 17.0}, {"ILD", 1, 105.6}}}),
     [](const auto& test) {
       std::string name = test.param.name;
       for (char& c : name) {
@@ -159,8 +212,8 @@ TEST(LasHeaderTest, Las30KeepsItsOtherSectionsAsHeaderItems) {
 // A small file around a data section and header lines given by each case.
 std::string Las(const std::string& version_lines, const std::string& well_lines,
                 const std::string& curve_lines, const std::string& data) {
-  return "~Version\n" + version_lines + "~Well\n" + well_lines + "~Curve\n" + curve_lines +
-         "~A\n" + data;
+  return "~Version\n" + version_lines + "~Well\n" + well_lines + "~Curve\n" + curve_lines + "~A\n" +
+         data;
 }
 
 const std::string kV20 = "VERS. 2.0 :\nWRAP. NO :\n";
@@ -206,9 +259,8 @@ TEST(LasFormsTest, LoneCrEndsLines) {
 }
 
 TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueButNeverTheIndex) {
-  const LasFile las =
-      ParseLasText(Las(kV20, kNull, kTwoCurves, "-999.25 -999.2500\n1 -999.250\n2 -999.24\n"),
-                   "null.las");
+  const LasFile las = ParseLasText(
+      Las(kV20, kNull, kTwoCurves, "-999.25 -999.2500\n1 -999.250\n2 -999.24\n"), "null.las");
   EXPECT_EQ(las.Index().values[0], -999.25);
   EXPECT_TRUE(IsAbsentValue(las.curves[1].values[0]));
   EXPECT_TRUE(IsAbsentValue(las.curves[1].values[1]));
@@ -238,10 +290,10 @@ TEST(LasFormsTest, EncodingIsDetectedAndTheBytesKept) {
 }
 
 TEST(LasFormsTest, WrappedRowsSpanLines) {
-  const LasFile las = ParseLasText(
-      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\nC. :\n",
-          "10.0\n1 2\n3\n11.0\n4\n5 6\n"),
-      "wrapped.las");
+  const LasFile las =
+      ParseLasText(Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\nC. :\n",
+                       "10.0\n1 2\n3\n11.0\n4\n5 6\n"),
+                   "wrapped.las");
   ASSERT_EQ(las.rows, 2u);
   EXPECT_EQ(las.curves[3].values[0], 3.0);
   EXPECT_EQ(las.curves[1].values[1], 4.0);
@@ -266,8 +318,8 @@ TEST(LasFormsTest, FileReadInPiecesEqualsTheTextInMemory) {
   std::string text = Las(kV20, kNull, kTwoCurves, "");
   text.insert(text.find("~A"), "~O\n" + std::string(3u << 20, 'x') + "\n");
   for (int row = 0; row < 200000; ++row) {
-    text += std::to_string(row) + ".5 " + std::to_string(row % 7 == 0 ? -999.25 : row * 0.25) +
-            "\r\n";
+    text +=
+        std::to_string(row) + ".5 " + std::to_string(row % 7 == 0 ? -999.25 : row * 0.25) + "\r\n";
   }
   const testing::TempDir folder;
   testing::WriteFileBytes(folder.Path() / "big.las", text);
@@ -325,21 +377,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"TooFewValues", Las(kV20, kNull, kTwoCurves, "1 2\n3\n"),
                       "line 11: expected 2 values, one for each curve of the ~C section, found 1"},
-        MalformedCase{"CurveSectionDisagreesWithData", Las(kV20, kNull, kTwoCurves, "1 2 3\n"),
-                      "line 10: expected 2 values, one for each curve of the ~C section, found more"},
-        MalformedCase{"WrappedRowDoesNotClose",
-                      Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\n",
-                          "1\n2 3\n4\n5\n"),
-                      "line 14: the wrapped row that starts at line 13 does not close: 3 values "
-                      "expected, 2 found"},
+        MalformedCase{
+            "CurveSectionDisagreesWithData", Las(kV20, kNull, kTwoCurves, "1 2 3\n"),
+            "line 10: expected 2 values, one for each curve of the ~C section, found more"},
+        MalformedCase{
+            "WrappedRowDoesNotClose",
+            Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\n", "1\n2 3\n4\n5\n"),
+            "line 14: the wrapped row that starts at line 13 does not close: 3 values "
+            "expected, 2 found"},
         MalformedCase{"WrappedRowTooLong",
                       Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\n", "1\n2 3\n"),
                       "line 11: the wrapped row that starts at line 10 has more than 2 values"},
         MalformedCase{"WrappedRowWithoutIndexLine",
                       Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\n", "1 2\n"),
                       "line 10: expected the index value alone"},
-        MalformedCase{"MissingDataSection",
-                      "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\n", "bad.las: no ~A data section"},
+        MalformedCase{"MissingDataSection", "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\n",
+                      "bad.las: no ~A data section"},
         MalformedCase{"NotANumber", Las(kV20, kNull, kTwoCurves, "1 2\n2 1,5\n"),
                       "line 11: expected a number for curve SPD, found \"1,5\""},
         MalformedCase{"NotAFiniteNumber", Las(kV20, kNull, kTwoCurves, "1 nan\n"),
@@ -354,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "~V\nVERS. 3.0 :\nDLM. COMMA :\n~C\nDEPT.M :\nA. :\nB. :\n~A\n1,,2\n",
                       "line 9: expected a number for curve A, found \"\""},
         MalformedCase{"NotALasFile", "hello\n~V\n", "line 1: expected a section line"},
-        MalformedCase{"HeaderLineWithoutDelimiters", Las(kV20, "NULL -999.25\n", kTwoCurves, "1 2\n"),
+        MalformedCase{"HeaderLineWithoutDelimiters",
+                      Las(kV20, "NULL -999.25\n", kTwoCurves, "1 2\n"),
                       "line 5: expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~Well"},
         MalformedCase{"NullNotANumber", Las(kV20, "NULL. none :\n", kTwoCurves, "1 2\n"),
                       "line 5: expected a number as the NULL value, found \"none\""},
@@ -367,8 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"DataBeforeCurves", "~V\nVERS. 2.0 :\n~A\n1 2\n",
                       "line 3: the data section comes without curves"},
         MalformedCase{"NoCurveSection", "~V\nVERS. 2.0 :\n", "bad.las: no ~C section"},
-        MalformedCase{"SecondCurveSection",
-                      Las(kV20, "", kTwoCurves, "1 2\n") + "~C\n",
+        MalformedCase{"SecondCurveSection", Las(kV20, "", kTwoCurves, "1 2\n") + "~C\n",
                       "a second ~Curve section"},
         MalformedCase{"EmptyFile", "", "bad.las: no ~V section"},
         MalformedCase{"LineLongerThan16MiB",
@@ -387,11 +440,23 @@ TEST(LasNumberTest, NumeralsOnlyAndFiniteOnly) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"5.", 5.0},       {"-.5", -0.5},    {"+7", 7.0},       {"1.45E+12", 1.45e12},
-      {"-999.2500", -999.25}, {"0", 0.0},  {".", std::nullopt}, {"-", std::nullopt},
-      {"1e", std::nullopt},   {"0x10", std::nullopt}, {"inf", std::nullopt},
-      {"-nan", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt},
-      {"1,5", std::nullopt},  {"", std::nullopt},     {"1e400", std::nullopt},
+      {"5.", 5.0},
+      {"-.5", -0.5},
+      {"+7", 7.0},
+      {"1.45E+12", 1.45e12},
+      {"-999.2500", -999.25},
+      {"0", 0.0},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1e", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"-nan", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {" 1", std::nullopt},
+      {"1,5", std::nullopt},
+      {"", std::nullopt},
+      {"1e400", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseLasNumber(c.text), c.value) << c.text;
 }

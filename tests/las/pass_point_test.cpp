@@ -1,8 +1,10 @@
 // Building a calibration point from a logged pass, and storing the points in the table.
+#include "las/pass_point.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,7 +15,6 @@
 #include "core/table_error.h"
 #include "las/las_error.h"
 #include "las/las_reader.h"
-#include "las/pass_point.h"
 #include "las_import/pass_import.h"
 #include "support/test_support.h"
 
@@ -27,8 +28,8 @@ TEST(SpeedUnitTest, KnownUnitsInAnyCaseBecomeMetresPerHour) {
     const char* unit;
     std::optional<double> factor;
   } cases[] = {
-      {"FT/MIN", 18.288}, {"f/min", 18.288}, {"M/MIN", 60.0}, {"m/s", 3600.0},
-      {"M/H", 1.0},       {"m/hr", 1.0},     {" M/HR ", 1.0}, {"FT/H", std::nullopt},
+      {"FT/MIN", 18.288}, {"f/min", 18.288},      {"M/MIN", 60.0}, {"m/s", 3600.0},
+      {"M/H", 1.0},       {"m/hr", 1.0},          {" M/HR ", 1.0}, {"FT/H", std::nullopt},
       {"", std::nullopt}, {"MM/S", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -45,17 +46,17 @@ TEST(SpeedUnitTest, KnownUnitsInAnyCaseBecomeMetresPerHour) {
 
 // A pass over 99.5..102.5 m; only 100..102 is the calibration interval.
 LasFile Pass(const std::string& speed_unit) {
-  return ParseLasText(
-      "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\nCS." + speed_unit +
-          " :\nRPS.RPS :\n~A\n"
-          "99.5  100 100\n"
-          "100.0 1.25 7.5\n"
-          "100.5 -999.25 50\n"  // no speed: the row does not count for either mean
-          "101.0 1.5 7.625\n"
-          "101.5 9 -999.25\n"
-          "102.0 1.75 7.75\n"
-          "102.5 100 100\n",
-      "pass.las");
+  return ParseLasText("~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\nCS." +
+                          speed_unit +
+                          " :\nRPS.RPS :\n~A\n"
+                          "99.5  100 100\n"
+                          "100.0 1.25 7.5\n"
+                          "100.5 -999.25 50\n"  // no speed: the row does not count for either mean
+                          "101.0 1.5 7.625\n"
+                          "101.5 9 -999.25\n"
+                          "102.0 1.75 7.75\n"
+                          "102.5 100 100\n",
+                      "pass.las");
 }
 
 PassOptions Interval(double top, double base) {
@@ -107,9 +108,19 @@ TEST(PassPointTest, FailuresNameTheFile) {
     const char* interval_unit;
     const char* fragment;
   } cases[] = {
-      {"no speed curve", [] { auto o = Interval(100, 102); o.speed_mnemonic = "SPD"; return o; }(),
+      {"no speed curve",
+       [] {
+         auto o = Interval(100, 102);
+         o.speed_mnemonic = "SPD";
+         return o;
+       }(),
        "M/MIN", "M", "pass.las: no curve SPD (the file has DEPT, CS, RPS)"},
-      {"no value curve", [] { auto o = Interval(100, 102); o.value_mnemonic = "X"; return o; }(),
+      {"no value curve",
+       [] {
+         auto o = Interval(100, 102);
+         o.value_mnemonic = "X";
+         return o;
+       }(),
        "M/MIN", "M", "pass.las: no curve X"},
       {"interval without values", Interval(100.6, 100.9), "M/MIN", "M",
        "pass.las: no row with values of both CS and RPS in [100.6, 100.9] M"},

@@ -33,9 +33,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::AppDir() const {
-  return (path_ / "").string();
-}
+std::string TempDir::AppDir() const { return (path_ / "").string(); }
 
 MeasurementRecord MakeRecord(std::initializer_list<std::pair<Field, FieldValue>> fields) {
   MeasurementRecord record;
@@ -65,7 +63,8 @@ void DamageField(const std::filesystem::path& table, int record, Field field,
                  const std::string& text) {
   std::string bytes = ReadFileBytes(table);
   const std::size_t record_size = static_cast<unsigned char>(bytes[10]) |
-                                  static_cast<std::size_t>(static_cast<unsigned char>(bytes[11])) << 8;
+                                  static_cast<std::size_t>(static_cast<unsigned char>(bytes[11]))
+                                      << 8;
   std::size_t at = dbase::kHeaderSize + kFieldCount * dbase::kDescriptorSize + 1;
   at += static_cast<std::size_t>(record) * record_size + 1;  // after the deletion flag
   for (const FieldInfo& info : AllFields()) {
@@ -111,5 +110,7 @@ std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes) {
 }  // namespace znt::testing
 
 namespace znt {
-void PrintTo(const Cp1251Text& text, std::ostream* out) { *out << '"' << Utf8FromCp1251(text) << '"'; }
+void PrintTo(const Cp1251Text& text, std::ostream* out) {
+  *out << '"' << Utf8FromCp1251(text) << '"';
+}
 }  // namespace znt
