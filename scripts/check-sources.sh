@@ -24,7 +24,7 @@ for list in */CMakeLists.txt; do
   case "$folder" in tests | bench | fuzz | data | cmake | build*) continue ;; esac
   folders+=("$folder")
 done
-pattern="$PWD/($(IFS='|'; echo "${folders[*]}"))/[^/]*\.cpp$"
+pattern="$PWD/($(IFS='|'; echo "${folders[*]}"))/.*\.cpp$"
 echo "clang-tidy: ${folders[*]}"
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
