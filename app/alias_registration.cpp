@@ -25,7 +25,7 @@ bool EnsureDatabaseAlias(bool replace, std::string alias_name, std::string folde
   if (alias_name.empty() || folder.empty() || driver.empty()) return false;
   alias_name = UpperCasedName(alias_name);
 
-  EngineSession session(kAliasSessionName, engine_config);
+  EngineSession session(std::string(kAliasSessionName), engine_config);
   bool found = false;
   for (std::string entry : session.GetAliasNames()) {
     TrimSpaces(entry);

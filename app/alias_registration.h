@@ -2,11 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace znt {
 
 // The name of the private engine session in which the alias is registered.
-inline constexpr char kAliasSessionName[] = "~~!!QM!!~~";
+inline constexpr std::string_view kAliasSessionName = "~~!!QM!!~~";
 
 // Makes the engine's configuration `engine_config` know the alias `alias_name` (upper-
 // cased) for `folder` with `driver`, and saves it. The three texts (Windows-1251 / file-

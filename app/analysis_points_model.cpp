@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "analysis/analysis_text.h"
@@ -94,7 +95,7 @@ QVariant AnalysisPointsModel::headerData(int section, Qt::Orientation orientatio
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   if (section < 0 || section >= kColumnCount) return {};
-  return QString::fromUtf8(kTitles[section]);
+  return QString::fromUtf8(kTitles[static_cast<std::size_t>(section)]);
 }
 
 }  // namespace znt

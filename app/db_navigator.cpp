@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <array>
 
 #include "app/confirm_delete.h"
 #include "app/data_source.h"
@@ -18,7 +19,7 @@ struct ButtonText {
   const char* hint;
 };
 
-constexpr ButtonText kButtons[] = {
+constexpr std::array<ButtonText, 8> kButtons = {{
     {NavigatorGlyph::kFirst, "First", "Первая запись"},
     {NavigatorGlyph::kPrior, "Prior", "Предыдущая запись"},
     {NavigatorGlyph::kNext, "Next", "Следующая запись"},
@@ -27,7 +28,7 @@ constexpr ButtonText kButtons[] = {
     {NavigatorGlyph::kDelete, "Delete", "Удалить запись"},
     {NavigatorGlyph::kPost, "Post", "Сохранить изменения"},
     {NavigatorGlyph::kCancel, "Cancel", "Отменить изменения"},
-};
+}};
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 namespace znt {
 
 // How much of a settings file is read: far more than any real one holds (a few lines).
-inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{64} * 1024;
 
 // An integer of the settings file: a decimal numeral with an optional sign in the 32-bit
 // signed range, or a hexadecimal one after "0x", "0X" or "$" that fits in 32 bits, taken

@@ -142,6 +142,7 @@ const std::vector<CliCommand>& DrawingCommands() {
       found.push_back({name, texts[1], texts[2],
                        [run, name](const std::vector<std::string>& args, std::ostream& out) {
                          std::vector<const char*> argv;
+                         argv.reserve(args.size());
                          for (const std::string& arg : args) argv.push_back(arg.c_str());
                          ModuleTexts collected;
                          collected.out = &out;

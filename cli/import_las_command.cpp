@@ -2,6 +2,7 @@
 //   [--speed-factor F] FILE...: one point per logged pass (LAS file) into FOLDER/zNT.DBF.
 // Every file is read and its point built before anything is written, so a file that fails
 // leaves the table as it was.
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -33,9 +34,9 @@ struct ImportArguments {
 };
 
 std::string Shortest(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return {text.data(), result.ptr};
 }
 
 double NumberArgument(const std::string& option, const std::string& text) {

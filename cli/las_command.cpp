@@ -1,6 +1,7 @@
 // zntcli las FILE [--json]: what a LAS file holds: version, wrap mode, NULL, the header
 // sections, the curves with their counts, ranges and means, the rows and the index range.
 // Texts are printed in UTF-8 whatever the file's encoding.
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -43,9 +44,9 @@ CurveSummary Summarise(const LasCurve& curve) {
 }
 
 std::string NumberText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return {text.data(), result.ptr};
 }
 
 nlohmann::ordered_json NumberOrNull(bool present, double value) {

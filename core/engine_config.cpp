@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -14,9 +15,14 @@
 namespace znt {
 namespace {
 
-constexpr char kTypeKey[] = "TYPE";
-constexpr char kPathKey[] = "PATH";
-constexpr char kDriverKey[] = "DEFAULT DRIVER";
+constexpr std::string_view kTypeKey = "TYPE";
+constexpr std::string_view kPathKey = "PATH";
+constexpr std::string_view kDriverKey = "DEFAULT DRIVER";
+
+// A KEY=value line of an alias, with its LF.
+std::string KeyLine(std::string_view key, const std::string& value) {
+  return std::string(key) + '=' + value + '\n';
+}
 
 // The Windows-1251 bytes of an alias name, which the file holds as they are.
 Cp1251Text NameText(const std::string& name) { return Cp1251Text::FromBytes(name); }
@@ -57,6 +63,17 @@ std::string EnvironmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 #endif
+
+// The error for line `number` (from 0) of the file `name`, which is neither an alias
+// heading nor a KEY=value line.
+TableError UnreadableLine(const std::string& name, std::size_t number, const std::string& line) {
+  const std::string where =
+      std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
+  return {"Engine configuration " + name + ", line " + where +
+              " is neither an alias heading nor a KEY=value line",
+          "Конфигурация ядра " + name + ", строка " + where +
+              ": не заголовок псевдонима и не строка вида КЛЮЧ=значение"};
+}
 
 }  // namespace
 
@@ -127,12 +144,7 @@ EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
     }
     const auto equals = line.find('=');
     if (equals == std::string::npos || config.sources_.empty()) {
-      const std::string where =
-          std::to_string(number + 1) + ": \"" + Utf8FromCp1251(NameText(line)) + "\"";
-      throw TableError("Engine configuration " + name + ", line " + where +
-                           " is neither an alias heading nor a KEY=value line",
-                       "Конфигурация ядра " + name + ", строка " + where +
-                           ": не заголовок псевдонима и не строка вида КЛЮЧ=значение");
+      throw UnreadableLine(name, number, line);
     }
     std::string key = line.substr(0, equals);
     TrimSpaces(key);
@@ -181,14 +193,14 @@ std::string EngineConfig::Rendered() const {
     }
     const std::size_t last_line =
         source.key_lines.empty() ? source.heading : source.key_lines.back();
-    const auto update = [&](std::size_t line, const char* key, const std::string& old_value,
+    const auto update = [&](std::size_t line, std::string_view key, const std::string& old_value,
                             const std::string& value) {
       if (value == old_value) return;
       if (line == kNone) {
         if (inserted[last_line].empty() && EndingOf(lines_[last_line]).empty()) {
           inserted[last_line] = "\n";
         }
-        inserted[last_line] += std::string(key) + '=' + value + '\n';
+        inserted[last_line] += KeyLine(key, value);
         return;
       }
       const std::string& original = lines_[line];
@@ -207,8 +219,11 @@ std::string EngineConfig::Rendered() const {
     if (alias_sources_[a] != kNone) continue;
     if (!text.empty() && text.back() != '\n') text += '\n';
     const AliasEntry& alias = aliases_[a];
-    text += '[' + alias.name + "]\n" + kTypeKey + '=' + alias.type + '\n' + kPathKey + '=' +
-            alias.path + '\n' + kDriverKey + '=' + alias.default_driver + "\n\n";
+    text += '[' + alias.name + "]\n";
+    text += KeyLine(kTypeKey, alias.type);
+    text += KeyLine(kPathKey, alias.path);
+    text += KeyLine(kDriverKey, alias.default_driver);
+    text += '\n';
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "core/measurement_table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -64,9 +65,9 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // (a zero byte would end the message).
 std::string TypeText(char type) {
   if (type > ' ' && type < 0x7F) return "'" + std::string(1, type) + "'";
-  char code[8];
-  std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(type));
-  return std::string("byte ") + code;
+  std::array<char, 8> code{};
+  std::snprintf(code.data(), code.size(), "0x%02X", static_cast<unsigned char>(type));
+  return std::string("byte ") + code.data();
 }
 
 bool KindMatches(FieldKind kind, char type, std::uint8_t decimals) {
@@ -124,7 +125,10 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
   // Built only when a value is refused: encoding sits on the Post path.
   auto where = [&] { return "Field " + std::string(info.name) + " of table " + table.string(); };
   std::string text;
-  if (std::holds_alternative<std::monostate>(value)) return std::string(width, ' ');
+  if (std::holds_alternative<std::monostate>(value)) {
+    std::string blanks(width, ' ');
+    return blanks;
+  }
   switch (info.kind) {
     case FieldKind::kReal: {
       const double* real = std::get_if<double>(&value);
@@ -193,11 +197,11 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
 TableBytes MeasurementTable::BytesBeforeInterruptedChange() {
   if (TableLock::HeldByThisProcess(path_, LockMode::kExclusive) && !file_->IsReadOnly()) {
     RollBackJournal(*file_);
-    return TableBytes(*file_, std::nullopt);
+    return {*file_, std::nullopt};
   }
   std::optional<FoundJournal> found = ReadJournal(path_);
-  if (found && found->sealed) return TableBytes(*file_, std::move(found->content));
-  return TableBytes(*file_, std::nullopt);
+  if (found && found->sealed) return {*file_, std::move(found->content)};
+  return {*file_, std::nullopt};
 }
 
 void MeasurementTable::ReadHeader(const TableBytes& bytes) {
@@ -208,16 +212,16 @@ void MeasurementTable::ReadHeader(const TableBytes& bytes) {
     throw TableError(name + " is truncated: " + std::to_string(size) +
                      " bytes, shorter than a dBASE header");
   }
-  char head[dbase::kHeaderSize];
-  bytes.ReadAt(0, head, sizeof head);
+  std::array<char, dbase::kHeaderSize> head{};
+  bytes.ReadAt(0, head.data(), head.size());
   const auto version = static_cast<std::uint8_t>(head[0]);
   if (version != dbase::kVersion && version != dbase::kVersionWithMemo) {
     throw TableError(name + " is not a dBASE III table (first byte " + std::to_string(version) +
                      ")");
   }
-  count_ = Read32(head + 4);
-  header_size_ = Read16(head + 8);
-  record_size_ = Read16(head + 10);
+  count_ = Read32(head.data() + 4);
+  header_size_ = Read16(head.data() + 8);
+  record_size_ = Read16(head.data() + 10);
   if (header_size_ < dbase::kHeaderSize + dbase::kDescriptorSize + 1 || header_size_ > size ||
       record_size_ == 0) {
     throw TableError(name + " has a damaged header: header size " + std::to_string(header_size_) +
@@ -357,7 +361,7 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   std::uint64_t bits = 0;
   std::memcpy(&bits, &known, sizeof bits);
   if (bits == kUnknownBits) {
-    const FieldValue value = DecodeField(physical, field);
+    FieldValue value = DecodeField(physical, field);
     if (std::holds_alternative<std::monostate>(value)) {
       std::memcpy(&known, &kEmptyBits, sizeof known);
     } else if (const double* real = std::get_if<double>(&value)) {
@@ -435,7 +439,7 @@ bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     std::memset(out, ' ', width);
     return true;
   }
-  char text[32];
+  std::array<char, 32> text;
   if (const double* real = std::get_if<double>(&value);
       real && kind == FieldKind::kReal && std::isfinite(*real)) {
     // A calculation writes the same value into a field of every record (A, B, VPOT...):
@@ -444,25 +448,26 @@ bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     std::uint64_t bits = 0;
     std::memcpy(&bits, real, sizeof bits);
     if (last.length != 0 && last.bits == bits) {
-      right_aligned(last.text, last.length);
+      right_aligned(last.text.data(), last.length);
       return true;
     }
-    const auto result = std::to_chars(text, text + sizeof text, *real, std::chars_format::fixed);
-    const auto length = static_cast<std::size_t>(result.ptr - text);
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), *real, std::chars_format::fixed);
+    const auto length = static_cast<std::size_t>(result.ptr - text.data());
     const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
     if (result.ec == std::errc() && length <= width && !minus_zero) {
-      right_aligned(text, length);
+      right_aligned(text.data(), length);
       last.bits = bits;
       last.length = static_cast<std::uint8_t>(length);
-      std::memcpy(last.text, text, length);
+      std::memcpy(last.text.data(), text.data(), length);
       return true;
     }
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
              integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
-    const auto result = std::to_chars(text, text + sizeof text, *integer);
-    const auto length = static_cast<std::size_t>(result.ptr - text);
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), *integer);
+    const auto length = static_cast<std::size_t>(result.ptr - text.data());
     if (length <= width) {
-      right_aligned(text, length);
+      right_aligned(text.data(), length);
       return true;
     }
   }
@@ -539,9 +544,9 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
     lock.emplace(BeginSingleWrite());
     // Another program may have appended since this image was read: its record would be
     // overwritten.
-    char stored_count[4];
-    file_->ReadAt(4, stored_count, sizeof stored_count);
-    if (Read32(stored_count) != count_) {
+    std::array<char, 4> stored_count{};
+    file_->ReadAt(4, stored_count.data(), stored_count.size());
+    if (Read32(stored_count.data()) != count_) {
       throw TableError("Table " + path_.string() +
                            " was changed by another program since it was read: read it again "
                            "and repeat the change",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -121,7 +122,7 @@ class MeasurementTable {
   struct LastText {
     std::uint64_t bits = 0;
     std::uint8_t length = 0;
-    char text[32];
+    std::array<char, 32> text;
   };
   mutable std::array<LastText, kFieldCount> last_text_{};
   // The values of the numeric fields as read or stored, kFieldCount per record, so that a

@@ -1,6 +1,7 @@
 #include "core/table_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 
@@ -12,9 +13,9 @@ namespace {
 
 // The seal: these bytes, then the table's original length and the number of extents
 // (little-endian 64-bit numbers). Each extent is its offset, its length and its bytes.
-constexpr char kSeal[16] = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
-                            'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
-constexpr std::size_t kSealSize = sizeof kSeal + 16;
+constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
+                                        'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
+constexpr std::size_t kSealSize = kSeal.size() + 16;
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
 
 void Put64(std::string& out, std::uint64_t value) {
@@ -96,7 +97,7 @@ void JournalWriter::Seal() {
   if (!file_) return;
   Flush();
   file_->Sync();
-  std::string seal(kSeal, sizeof kSeal);
+  std::string seal(kSeal.data(), kSeal.size());
   Put64(seal, original_size_);
   Put64(seal, extents_);
   file_->WriteAt(0, seal.data(), seal.size());
@@ -119,20 +120,20 @@ std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
   const std::uint64_t size = file->Size();
   FoundJournal found;
   if (size < kSealSize) return found;
-  char seal[kSealSize];
-  file->ReadAt(0, seal, sizeof seal);
-  if (std::memcmp(seal, kSeal, sizeof kSeal) != 0) return found;
+  std::array<char, kSealSize> seal{};
+  file->ReadAt(0, seal.data(), seal.size());
+  if (std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) return found;
   found.sealed = true;
-  found.content.original_size = Get64(seal + sizeof kSeal);
-  const std::uint64_t count = Get64(seal + sizeof kSeal + 8);
+  found.content.original_size = Get64(seal.data() + kSeal.size());
+  const std::uint64_t count = Get64(seal.data() + kSeal.size() + 8);
   std::uint64_t at = kSealSize;
   for (std::uint64_t i = 0; i < count; ++i) {
-    char head[16];
-    if (size - at < sizeof head) ThrowDamaged(path);
-    file->ReadAt(at, head, sizeof head);
-    at += sizeof head;
-    const std::uint64_t offset = Get64(head);
-    const std::uint64_t length = Get64(head + 8);
+    std::array<char, 16> head{};
+    if (size - at < head.size()) ThrowDamaged(path);
+    file->ReadAt(at, head.data(), head.size());
+    at += head.size();
+    const std::uint64_t offset = Get64(head.data());
+    const std::uint64_t length = Get64(head.data() + 8);
     if (size - at < length) ThrowDamaged(path);
     JournalContent::Extent extent{offset, std::string(static_cast<std::size_t>(length), '\0')};
     file->ReadAt(at, extent.bytes.data(), extent.bytes.size());

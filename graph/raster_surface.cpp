@@ -206,7 +206,7 @@ std::string RasterSurface::ImageFileBytes(const std::filesystem::path& path,
     throw std::runtime_error("Cannot create file " + path.u8string() + ": " +
                              buffer.errorString().toStdString());
   }
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 void RasterSurface::SaveImage(const std::filesystem::path& path, const char* format) const {

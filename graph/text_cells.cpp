@@ -122,9 +122,10 @@ void TextCells::Compose(const std::string& cp1251, std::int32_t width, std::vect
 
 const std::vector<TextCells::InkRun>& TextCells::GlyphRuns(char character, int phase) {
   Glyph& glyph = glyphs_.at(character);
-  std::vector<InkRun>& runs = glyph.runs[phase];
-  if (glyph.rendered[phase]) return runs;
-  glyph.rendered[phase] = true;
+  const auto slot = static_cast<std::size_t>(phase);
+  std::vector<InkRun>& runs = glyph.runs[slot];
+  if (glyph.rendered[slot]) return runs;
+  glyph.rendered[slot] = true;
   // Room on both sides for glyph pixels beyond the advance (overhangs, bearings).
   const std::int32_t pad = 2 * height_ + 8;
   QImage image(glyph.advance / kPhases + 2 * pad + 1, height_, QImage::Format_RGB32);

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -51,8 +53,8 @@ class TextCells {
     std::int32_t advance = 0;  // in 1/64 pixel
     // By sub-pixel phase: the runs relative to the whole pixel left of the glyph's
     // position; rendered on first use.
-    std::vector<InkRun> runs[kPhases];
-    bool rendered[kPhases] = {};
+    std::array<std::vector<InkRun>, kPhases> runs;
+    std::array<bool, kPhases> rendered = {};
   };
 
   bool Composable(const std::string& cp1251);

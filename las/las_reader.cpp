@@ -310,7 +310,7 @@ class LineFeeder {
       for (;;) {
         const void* cr = std::memchr(bytes + start, '\r', end - start);
         if (cr == nullptr) break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes);
         if (at + 1 == end) break;  // CR LF, or a CR the next piece may follow with LF
         parser_.Line(std::string_view(bytes + start, at - start), offset + at + 1);
         start = at + 1;

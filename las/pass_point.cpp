@@ -14,9 +14,22 @@ namespace {
 
 // Shortest text of a finite value, with a full stop whatever the locale.
 std::string Number(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return {text.data(), result.ptr};
+}
+
+// The error for a second curve `mnemonic` of the file `name`, at `column` after the one at
+// `first_column` (columns from 0).
+LasError AmbiguousCurve(const std::string& name, const std::string& mnemonic,
+                        std::size_t first_column, std::size_t column) {
+  const std::string first = std::to_string(first_column + 1);
+  const std::string second = std::to_string(column + 1);
+  return {name, 0,
+          "more than one curve " + mnemonic + " (columns " + first + " and " + second +
+              "): which one is meant cannot be told",
+          "несколько кривых " + mnemonic + " (столбцы " + first + " и " + second +
+              "): неясно, какая из них нужна"};
 }
 
 const LasCurve& RequireCurve(const LasFile& las, const std::string& name,
@@ -37,13 +50,7 @@ const LasCurve& RequireCurve(const LasFile& las, const std::string& name,
       first_column = column;
       continue;
     }
-    const std::string first = std::to_string(first_column + 1);
-    const std::string second = std::to_string(column + 1);
-    throw LasError(name, 0,
-                   "more than one curve " + mnemonic + " (columns " + first + " and " + second +
-                       "): which one is meant cannot be told",
-                   "несколько кривых " + mnemonic + " (столбцы " + first + " и " + second +
-                       "): неясно, какая из них нужна");
+    throw AmbiguousCurve(name, mnemonic, first_column, column);
   }
   return *curve;
 }
@@ -67,7 +74,7 @@ std::optional<double> MetresPerHourFactor(std::string_view unit) {
 }
 
 std::string NormalisedIndexUnit(std::string_view unit) {
-  const std::string upper = UpperAscii(TrimLas(unit));
+  std::string upper = UpperAscii(TrimLas(unit));
   if (upper == "F" || upper == "FT" || upper == "FEET" || upper == "FOOT") return "FT";
   if (upper == "M" || upper == "METER" || upper == "METERS" || upper == "METRE" ||
       upper == "METRES") {

@@ -53,10 +53,10 @@ Cp1251Text Cp1251Replacing(const std::string& utf8) {
 }
 
 TableError TableExistsError(const std::filesystem::path& table_file) {
-  return TableError("Table " + table_file.u8string() +
-                        " exists already: append to it, or choose a folder without one",
-                    "Таблица " + table_file.u8string() +
-                        " уже существует: добавьте точки в неё или выберите папку без таблицы");
+  return {"Table " + table_file.u8string() +
+              " exists already: append to it, or choose a folder without one",
+          "Таблица " + table_file.u8string() +
+              " уже существует: добавьте точки в неё или выберите папку без таблицы"};
 }
 
 // Creates a folder of this import's own beside the table (".zNT-" and three digits, as
@@ -68,7 +68,7 @@ std::filesystem::path MakeStagingFolder(const std::filesystem::path& table_file)
   std::error_code error;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = ".zNT-" + std::to_string(100 + random() % 900);
-    const std::filesystem::path folder = table_file.parent_path() / name;
+    std::filesystem::path folder = table_file.parent_path() / name;
     if (std::filesystem::create_directory(folder, error)) return folder;
     if (error) break;  // not merely taken by another import
   }
