@@ -28,7 +28,7 @@ pattern="$PWD/($(IFS='|'; echo "${folders[*]}"))/.*\.cpp$"
 echo "clang-tidy: ${folders[*]}"
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-run-clang-tidy -p "$build_dir" -j "$(nproc)" -quiet "$pattern" >"$report" 2>&1 || true
+run-clang-tidy -p "$build_dir" -j "${TIDY_JOBS:-$(nproc)}" -quiet "$pattern" >"$report" 2>&1 || true
 if grep -E '(warning|error):' "$report" >/dev/null; then
   grep -E -A3 '(warning|error):' "$report"
   echo "clang-tidy found problems" >&2
