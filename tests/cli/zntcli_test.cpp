@@ -1,7 +1,11 @@
 // zntcli run as a process on temporary copies of tables: its output, exit status and the
 // files it writes, checked against the library and against the stored records.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,15 +31,10 @@ using testing::Point;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
+const std::filesystem::path kZntcli =
+    std::filesystem::path(ZNT_BIN_DIR) / ("zntcli" ZNT_EXE_SUFFIX);
 const std::filesystem::path kDeliveredTable =
     std::filesystem::path(ZNT_SOURCE_DIR) / "data" / "zNT.DBF";
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 struct Outcome {
   int status = -1;
@@ -43,17 +42,87 @@ struct Outcome {
   std::string err;
 };
 
-// Runs zntcli with LC_ALL = `locale`; stdout and stderr are caught in files of `scratch`.
-Outcome RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
-                  const std::vector<std::string>& args) {
+#ifdef _WIN32
+
+// One argument of a Windows command line, quoted as the C runtime splits it again.
+std::wstring CommandLineArgument(const std::wstring& text) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : text) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  return quoted.append(2 * backslashes, L'\\') + L'"';
+}
+
+HANDLE InheritableOutputFile(const std::filesystem::path& file) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs zntcli with its standard output and error in these files. A Windows program takes
+// no locale from the environment, so `locale` has nothing to set here.
+int RunWithOutputIn(const std::string& /*locale*/, const std::vector<std::string>& args,
+                    const std::filesystem::path& out_file, const std::filesystem::path& err_file) {
+  std::wstring command = CommandLineArgument(kZntcli.wstring());
+  for (const std::string& arg : args) {
+    command += L" " + CommandLineArgument(std::filesystem::u8path(arg).wstring());
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = InheritableOutputFile(out_file);
+  startup.hStdError = InheritableOutputFile(err_file);
+  PROCESS_INFORMATION process{};
+  int status = -1;
+  if (startup.hStdOutput != INVALID_HANDLE_VALUE && startup.hStdError != INVALID_HANDLE_VALUE &&
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE file : {startup.hStdOutput, startup.hStdError}) {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return status;
+}
+
+#else
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs zntcli with LC_ALL = `locale` and its standard output and error in these files.
+int RunWithOutputIn(const std::string& locale, const std::vector<std::string>& args,
+                    const std::filesystem::path& out_file, const std::filesystem::path& err_file) {
   std::string command = "LC_ALL=" + ShellQuoted(locale) + " " + ShellQuoted(kZntcli.string());
   for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-  const auto out_file = scratch / "stdout.txt";
-  const auto err_file = scratch / "stderr.txt";
   command += " >" + ShellQuoted(out_file.string()) + " 2>" + ShellQuoted(err_file.string());
   const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+#endif
+
+// Runs zntcli in `locale`; stdout and stderr are caught in files of `scratch`.
+Outcome RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
+                  const std::vector<std::string>& args) {
+  const auto out_file = scratch / "stdout.txt";
+  const auto err_file = scratch / "stderr.txt";
   Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.status = RunWithOutputIn(locale, args, out_file, err_file);
   outcome.out = ReadFileBytes(out_file);
   outcome.err = ReadFileBytes(err_file);
   return outcome;
@@ -168,8 +237,13 @@ TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
     const char* locale;
     const char* date_time_pattern;  // line 1 after "Дата расчета="
   };
+#ifdef _WIN32
+  // A Windows program takes its locale from the system, not from the environment.
+  const LocaleCase locales[] = {{"C", ".+"}};
+#else
   const LocaleCase locales[] = {{"C", ".+"},
                                 {"ru_RU.UTF-8", R"(\d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d)"}};
+#endif
   std::string first_dump;
   for (const LocaleCase& c : locales) {
     SCOPED_TRACE(c.locale);

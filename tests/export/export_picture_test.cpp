@@ -137,6 +137,7 @@ TEST(ExportPicture, ExportingTwiceStampsTheSamePlace) {
 }
 
 TEST(ExportPicture, FailedPictureWriteLeavesTheOldPictureWhole) {
+  if (testing::kNoFileSizeLimit) GTEST_SKIP() << testing::kNoFileSizeLimit;
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
   const auto folder = temp.Path() / "EXPORT";

@@ -14,6 +14,7 @@
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "export/file_size_limit.h"
+#include "export/force_folders.h"
 #include "export/result_report.h"
 #include "graph/drawing_surface.h"
 #include "support/test_support.h"
@@ -22,6 +23,9 @@ namespace znt {
 namespace {
 
 using testing::Cp;
+
+// The export folder as the program names it: below AppDir, ending with the separator.
+const std::string kExport = std::string("EXPORT") + kPathSeparator;
 using testing::ReadFileBytes;
 
 const std::string kDate = "20.11.2002 10:15:00";
@@ -100,14 +104,14 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   const std::string message =
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, ',', list_buf);
 
-  EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + "EXPORT/");
+  EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + kExport);
   std::vector<std::string> report;
   ResultReport(folder.table2, kDate, ',', report);
   EXPECT_EQ(list_buf, report);  // emptied first, then the whole report
   EXPECT_EQ(list_buf.size(), 61u);
   // No byte-order mark, every line ends with CR LF, nothing after the last one.
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(report));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
+  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + kExport + "Result.bmp"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.bmp"), "BM picture");
   EXPECT_FALSE(folder.table2.IsOpen());
 
@@ -116,7 +120,7 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   ExportResults(folder.AppDir(), folder.table2, picture, "later", ',', list_buf);
   EXPECT_EQ(list_buf.front(), Cp("Дата расчета=later"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
+  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + kExport + "Result.bmp"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Export()), {}), 2);
 }
 
@@ -131,7 +135,7 @@ TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + folder.AppDir() + "EXPORT/Result.txt");
+              "Cannot create file " + folder.AppDir() + kExport + "Result.txt");
   }
   EXPECT_EQ(list_buf.size(), 56u);  // the report was built, Table2 closed
   EXPECT_FALSE(folder.table2.IsOpen());
@@ -160,11 +164,12 @@ TEST(ExportResults, PictureThatCannotBeSavedComesAfterTheReportAndTheStamp) {
   EXPECT_THROW(ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf),
                std::runtime_error);
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
+  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + kExport + "Result.bmp"));
   EXPECT_FALSE(std::filesystem::exists(folder.Export() / "Result.bmp"));
 }
 
 TEST(ExportResults, FailedWriteLeavesTheOldReportWhole) {
+  if (testing::kNoFileSizeLimit) GTEST_SKIP() << testing::kNoFileSizeLimit;
   ProgramFolder folder(testing::WorkedExample());
   std::filesystem::create_directory(folder.Export());
   const std::string old_report = "old report\r\n";
