@@ -2,6 +2,7 @@
 // double click, resizing, closing, the two commands and errors in handlers.
 #include "app/main_window.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include "app/navy_splitter.h"
 #include "app/spin_edit.h"
 #include "core/table_cursor.h"
+#include "export/force_folders.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -167,11 +169,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form.ScrollBox1->verticalScrollBar()->hasTracking());
     QVERIFY(form.Image1->hasMouseTracking());
     QCOMPARE(form.DBGrid1->palette().color(QPalette::Base), QColor(192, 192, 192));
-    // Courier New of 8 points or the system's fixed font: every character equally wide.
-    const QFontMetrics log_metrics(form.ListRes->font());
-    QCOMPARE(log_metrics.horizontalAdvance('i'), log_metrics.horizontalAdvance('W'));
-    QCOMPARE(log_metrics.horizontalAdvance(U("ж")), log_metrics.horizontalAdvance('W'));
-    QCOMPARE(form.ListRes->font().pointSize(), 8);
+    QCOMPARE(form.ListRes->font().pointSize(), 8);  // its characters: LogFontIsFixedPitch
     QCOMPARE(form.ListRes->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(form.ListRes->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!form.ListRes->isReadOnly());
@@ -184,6 +182,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.View.MarginX, 25);
     QCOMPARE(form.View.ScaleX, 0.0);
     QCOMPARE(form.AppDir, folder.AppDir());
+  }
+
+  void LogFontIsFixedPitch() {
+    // Courier New or the system's fixed font: every character equally wide. The offscreen
+    // platform of Windows reads its fonts from a folder and knows no fixed family there.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Courier New")) &&
+        !QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).fixedPitch()) {
+      QSKIP("this platform has neither Courier New nor a fixed-pitch system font");
+    }
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    const QFontMetrics log_metrics(form.ListRes->font());
+    QCOMPARE(log_metrics.horizontalAdvance('i'), log_metrics.horizontalAdvance('W'));
+    QCOMPARE(log_metrics.horizontalAdvance(U("ж")), log_metrics.horizontalAdvance('W'));
   }
 
   void GridColumns() {
@@ -453,8 +465,9 @@ class MainWindowTest : public QObject {
     BoxAnswerer answerer;
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
     QTRY_COMPARE(answerer.Texts().size(), 1);
-    QCOMPARE(answerer.Texts()[0],
-             U("Результат в папке : ") + QString::fromStdString(folder.AppDir()) + "EXPORT/");
+    QCOMPARE(answerer.Texts()[0], U("Результат в папке : ") +
+                                      QString::fromStdString(folder.AppDir()) + "EXPORT" +
+                                      QChar::fromLatin1(kPathSeparator));
     const std::string report = ReadFileBytes(folder.File("EXPORT/Result.txt"));
     QCOMPARE(std::count(report.begin(), report.end(), '\n'), 55 + 6);
     QVERIFY(report.find(Cp("РАСЧЕТ СКОРОСТИ ПОТОКА ФЛЮИДА В СКВАЖИНЕ")) != std::string::npos);
@@ -475,7 +488,12 @@ class MainWindowTest : public QObject {
     TForm1 form(folder.AppDir());
     StartUp(form);
     const std::string table = ReadFileBytes(folder.File("zNT.DBF"));
-    std::filesystem::remove(folder.File("zNT.DBF"));
+    std::error_code not_removed;
+    std::filesystem::remove(folder.File("zNT.DBF"), not_removed);
+#ifdef _WIN32
+    if (not_removed) QSKIP("Windows does not let the table that the window holds open be deleted");
+#endif
+    QVERIFY2(!not_removed, not_removed.message().c_str());
     {
       BoxAnswerer answerer;
       QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
