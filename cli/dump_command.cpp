@@ -49,7 +49,7 @@ std::string CsvValue(const FieldValue& value) {
 
 int RunDump(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
-  TableCursor table2(TableAtPath(std::filesystem::path(args[0]) / "zNT.DBF"));
+  TableCursor table2(TableAtPath(std::filesystem::u8path(args[0]) / "zNT.DBF"));
   table2.Open();
   const auto& fields = AllFields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
