@@ -319,7 +319,10 @@ void SingleInstanceTest::exactlyOneOfTwentySimultaneousStartsHoldsTheMarker() {
   QCOMPARE(held, 1);
   for (Child& copy : copies) {
     copy.process->closeWriteChannel();
-    QVERIFY(copy.process->waitForFinished(kWaitMs));
+    // A copy may have ended already while the others were waited for; then there is
+    // nothing left to wait for.
+    QVERIFY(copy.process->state() == QProcess::NotRunning ||
+            copy.process->waitForFinished(kWaitMs));
     QCOMPARE(copy.process->exitCode(), 0);
   }
 }
@@ -340,7 +343,9 @@ bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
   child.process->setProcessEnvironment(x_.Environment(dir_.path()));
   child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.process->start(program, {});
-  return child.process->waitForStarted(kWaitMs);
+  if (child.process->waitForStarted(kWaitMs)) return true;
+  qWarning("%s did not start: %s", qPrintable(program), qPrintable(child.process->errorString()));
+  return false;
 }
 
 // Skips the test when the real program cannot run here; fails when it is not built.
