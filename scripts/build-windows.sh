@@ -301,7 +301,10 @@ run_suite() {
   local log_file=$build_dir/windows-tests.log status=0
   log "running the suite under Wine (log: $log_file)"
   # As scripts/test.sh: the tests never touch the engine configuration of the prefix's user.
-  ZNT_ENGINE_CONFIG=$znt_build/test-engine.cfg \
+  # All of them run in the users' locale (Russian: a decimal comma, the ANSI code page 1251),
+  # one for all: Wine keeps the user's locale settings in the prefix's registry, and a
+  # program started in another locale rewrites them for the programs that run meanwhile.
+  ZNT_ENGINE_CONFIG=$znt_build/test-engine.cfg LC_ALL=ru_RU.UTF-8 \
     ctest --test-dir "$znt_build" -j "$jobs" --timeout 300 -V >"$log_file" 2>&1 || status=$?
   sed -n '/tests passed\|tests failed/,$p' "$log_file"
   echo "Skipped under Windows, with the reason:"

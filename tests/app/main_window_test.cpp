@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -446,7 +447,8 @@ class MainWindowTest : public QObject {
     // The grid shows the results the calculation stored.
     const QAbstractItemModel& model = *form.DBGrid1->model();
     const double y1 = std::get<double>(Stored(folder, 0, Field::Y1));
-    QCOMPARE(model.index(0, 3).data().toString(), QString::number(y1, 'g', 15));
+    QCOMPARE(model.index(0, 3).data().toString(),
+             QString::number(y1, 'g', 15).replace('.', QLocale::system().decimalPoint()));
     QVERIFY(!std::holds_alternative<std::monostate>(Stored(folder, 0, Field::VPOT)));
     // The graph is drawn again from the stored values.
     QCOMPARE(form.GraphDrawCount(), draws_before + 1);
