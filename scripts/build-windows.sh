@@ -10,7 +10,8 @@
 #    runs in a temporary folder and is moved into place only when complete.
 # 3. Cross-builds GoogleTest (from libgtest-dev's source), zNT.exe, zntcli.exe and the test
 #    programs into $BUILD_DIR (default build-windows).
-# 4. Runs the suite under Wine on a private Xvfb display, checks that zntcli.exe calc writes
+# 4. Runs the suite under Wine (a prefix kept in the cache folder, or $ZNT_WINE_PREFIX) on a
+#    private Xvfb display, checks that zntcli.exe calc writes
 #    the same table as the Linux build, and installs and uninstalls the installer silently.
 # 5. Writes $BUILD_DIR/zNT-<version>-windows-x64.zip and $BUILD_DIR/zNT-<version>-setup.exe.
 #
@@ -257,7 +258,11 @@ deploy_into_bin() {
 
 
 # --- 4. Wine on a private display ---------------------------------------------------------
-wine_prefix=$build_dir/wine
+# The prefix lives beside the Qt cache and is kept between runs: that saves its set-up, and
+# in prefixes made new in each build folder the grid tests were seen not to get their
+# Russian locale (they skip then, saying so). One run at a time uses it: the
+# single-instance tests share its markers.
+wine_prefix=${ZNT_WINE_PREFIX:-$cache_root/wine-prefix}
 xvfb_pid=
 wine_started=0
 stop_wine() {
@@ -265,6 +270,9 @@ stop_wine() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 start_wine() {
+  mkdir -p "$(dirname "$wine_prefix")"
+  exec 8>"$wine_prefix.lock"
+  flock 8
   trap stop_wine EXIT
   local display=${ZNT_WINDOWS_DISPLAY:-}
   if [ -n "$display" ]; then
