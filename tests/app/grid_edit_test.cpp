@@ -83,6 +83,13 @@ class GridEditTest : public QObject {
   void initTestCase() {
     QuietPlatformNotes();
     QVERIFY(kRussianLocale);
+#ifdef _WIN32
+    // Set from outside (the test's environment under Wine); elsewhere a typed "2,5" would
+    // open an error box that no test answers.
+    if (QLocale::system().decimalPoint() != QLatin1Char(',')) {
+      QSKIP("these tests need a Russian locale, which a Windows program takes from the system");
+    }
+#endif
   }
 
   void TypingStartsAnEditAndEnterStoresIt() {

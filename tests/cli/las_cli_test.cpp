@@ -1,7 +1,6 @@
 // zntcli las and import-las run as processes: the JSON keys, four synthetic passes imported
 // and calculated, and imports that must write nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/zntcli_process.h"
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/table_cursor.h"
@@ -22,15 +22,8 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
 const std::filesystem::path kLasData =
     std::filesystem::path(ZNT_SOURCE_DIR) / "tests" / "las" / "data";
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 struct CliRun {
   int status = -1;
@@ -39,13 +32,8 @@ struct CliRun {
 };
 
 CliRun Zntcli(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
-  std::string command = "LC_ALL=C " + Quoted(kZntcli.string());
-  for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += " >" + Quoted((scratch / "out.txt").string()) + " 2>" +
-             Quoted((scratch / "err.txt").string());
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(scratch / "out.txt"),
-          ReadFileBytes(scratch / "err.txt")};
+  const int status = testing::RunWithOutputIn("C", args, scratch / "out.txt", scratch / "err.txt");
+  return {status, ReadFileBytes(scratch / "out.txt"), ReadFileBytes(scratch / "err.txt")};
 }
 
 std::set<std::string> Keys(const nlohmann::json& object) {
