@@ -521,12 +521,14 @@ class MainWindowTest : public QObject {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
     StartUp(form);
+#ifdef _WIN32
+    QSKIP(
+        "on Windows a table deleted while the window holds it open stays until it is closed "
+        "(its deletion is pending), so it cannot vanish under the window");
+#endif
     const std::string table = ReadFileBytes(folder.File("zNT.DBF"));
     std::error_code not_removed;
     std::filesystem::remove(folder.File("zNT.DBF"), not_removed);
-#ifdef _WIN32
-    if (not_removed) QSKIP("Windows does not let the table that the window holds open be deleted");
-#endif
     QVERIFY2(!not_removed, not_removed.message().c_str());
     {
       BoxAnswerer answerer;

@@ -117,7 +117,9 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
   CalculatedTable(dir.Path());
   const Outcome text = RunZntcli(dir, {"analyze", dir.Path().string()});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find("Vпот = 2.57 ± 0.47 (95 %: 1.13 … 4.11)"), std::string::npos);
+  std::string vpot = "Vпот = 2.57 ± 0.47 (95 %: 1.13 … 4.11)";
+  std::replace(vpot.begin(), vpot.end(), '.', testing::RunDecimalSeparator());
+  EXPECT_NE(text.out.find(vpot), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Отрицательная"), std::string::npos);
 
   TempDir few;

@@ -38,8 +38,11 @@ inline std::wstring CommandLineArgument(const std::wstring& text) {
 
 inline HANDLE InheritableOutputFile(const std::filesystem::path& file) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for writing and deleting too: the handle of the previous run may still be
+  // closing when the next one replaces the file.
+  return CreateFileW(file.c_str(), GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Runs zntcli with its standard output and error in these files. A Windows program takes
@@ -93,5 +96,19 @@ inline int RunWithOutputIn(const std::string& locale, const std::vector<std::str
 }
 
 #endif
+
+// The decimal separator that zntcli's texts use in a run with LC_ALL=C: the full stop; on
+// Windows, which takes the locale from the system and not from the environment, the
+// user's own separator.
+inline char RunDecimalSeparator() {
+#ifdef _WIN32
+  wchar_t separator[4] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4) > 0 &&
+      separator[0] < 0x80) {
+    return static_cast<char>(separator[0]);
+  }
+#endif
+  return '.';
+}
 
 }  // namespace znt::testing

@@ -157,8 +157,10 @@ TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
     ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + folder.AppDir() + kExport + "Result.txt: Not a directory");
+    EXPECT_EQ(error.what(),
+              testing::WithSystemReason(
+                  error.what(), "Cannot create file " + folder.AppDir() + kExport + "Result.txt",
+                  "Not a directory"));
   }
   EXPECT_EQ(list_buf.size(), 56u);  // the report was built, Table2 closed
   EXPECT_FALSE(folder.table2.IsOpen());
@@ -190,13 +192,14 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     bool picture_is_folder;  // Result.bmp cannot be replaced after Result.txt was
     bool old_report;         // a report of an earlier export is there
     std::string message;     // after the folder's path
+    std::string reason;      // the system's reason after the message, if any
   };
   const std::vector<Case> cases = {
-      {"picture fails", true, false, true, "Cannot create file @Result.bmp"},
-      {"picture cannot replace", false, true, true,
-       "Cannot replace file @Result.bmp: Is a directory"},
+      {"picture fails", true, false, true, "Cannot create file @Result.bmp", ""},
+      {"picture cannot replace", false, true, true, "Cannot replace file @Result.bmp",
+       "Is a directory"},
       {"first export, picture cannot replace", false, true, false,
-       "Cannot replace file @Result.bmp: Is a directory"},
+       "Cannot replace file @Result.bmp", "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +221,7 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     } catch (const std::runtime_error& error) {
       std::string expected = c.message;
       expected.replace(expected.find('@'), 1, export_folder);
+      if (!c.reason.empty()) expected = testing::WithSystemReason(error.what(), expected, c.reason);
       EXPECT_EQ(std::string(error.what()), expected);
     }
     EXPECT_EQ(picture.calls, StampCalls(export_folder + "Result.bmp"));

@@ -22,11 +22,11 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::ColorAt;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -435,8 +435,9 @@ TEST(RasterSurfaceSave, ReportsAFileThatCannotBeCreatedAndAnEmptyPicture) {
     surface.SaveToFile(missing);
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + missing.u8string() + ": No such file or directory");
+    EXPECT_EQ(error.what(),
+              testing::WithSystemReason(error.what(), "Cannot create file " + missing.u8string(),
+                                        "No such file or directory"));
   }
   surface.SetSize(0, 0);
   const auto file = temp.Path() / "Result.bmp";
