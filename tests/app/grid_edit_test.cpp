@@ -183,7 +183,8 @@ class GridEditTest : public QObject {
     TypeIntoFocus(note);
     PressKey(Qt::Key_Return);
     QVERIFY(!w.table1().IsEditing());
-    QCOMPARE(StoredRecords(w.folder)[0][Field::PRIM], FieldValue(znt::testing::CpText(note.toStdString())));
+    QCOMPARE(StoredRecords(w.folder)[0][Field::PRIM],
+             FieldValue(znt::testing::CpText(note.toStdString())));
     QCOMPARE(w.Cell(0, kPrim), note);
   }
 

@@ -27,10 +27,10 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::MakeRecord;
 using testing::TempDir;
 

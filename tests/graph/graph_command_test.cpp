@@ -13,8 +13,8 @@
 #include "core/table_cursor.h"
 #include "graph/graph_test_support.h"
 #include "graph/graph_view.h"
-#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
+#include "locale_texts/locale_texts.h"
 #include "support/test_support.h"
 
 namespace znt {
