@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/app_dir.h"
@@ -51,8 +53,13 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
   try {
     // Through a temporary file: an interrupted first start leaves no half table behind.
     ReplaceFile(PathOf(table), [&](const std::filesystem::path& temporary) {
-      std::filesystem::copy_file(PathOf(delivered_table), temporary,
-                                 std::filesystem::copy_options::overwrite_existing);
+      // Copied by its bytes: the temporary file exists already, and MinGW's copy_file
+      // refuses an existing target even when told to overwrite it.
+      std::ifstream from(PathOf(delivered_table), std::ios::binary);
+      std::ofstream to(temporary, std::ios::binary | std::ios::trunc);
+      to << from.rdbuf();
+      to.close();
+      if (!from || !to) throw std::runtime_error("cannot copy the file's contents");
       // The delivered copy may be read-only; the user's copy is the one edited.
       std::filesystem::permissions(
           temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,

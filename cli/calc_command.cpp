@@ -21,7 +21,7 @@ void PrintLog(const CalcLogSink& log, std::ostream& out) {
 
 int RunCalc(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
-  const std::filesystem::path folder(args[0]);
+  const std::filesystem::path folder = std::filesystem::u8path(args[0]);
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   VectorLogSink log;
   try {

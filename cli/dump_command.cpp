@@ -50,7 +50,7 @@ std::string CsvValue(const FieldValue& value) {
 
 int RunDump(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
-  const std::filesystem::path table = std::filesystem::path(args[0]) / "zNT.DBF";
+  const std::filesystem::path table = std::filesystem::u8path(args[0]) / "zNT.DBF";
   const TableLock lock(table, LockMode::kShared);  // no writer changes it meanwhile
   TableCursor table2(TableAtPath(table));
   table2.Open();

@@ -12,6 +12,16 @@
 #include "cli/cli_module.h"
 #include "znt_version.h"
 
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#endif
+
 namespace {
 
 using znt::cli::CliCommand;
@@ -110,10 +120,40 @@ int RunCommand(const CliCommand& command, const std::vector<std::string>& args) 
   }
 }
 
+#ifdef _WIN32
+// The arguments after the program name, in UTF-8 like every path inside the program. argv
+// holds them in the ANSI code page, which cannot hold every folder name (a Cyrillic one on
+// a Western system), so they are taken from the wide command line.
+std::vector<std::string> Arguments(int /*argc*/, char** /*argv*/) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), size, nullptr, nullptr);
+    text.pop_back();  // the terminating zero
+    arguments.push_back(std::move(text));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef _WIN32
+  // The output is the same bytes as on any other system: line ends stay LF, and a note's
+  // own line break in a dump is not turned into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  const std::vector<std::string> arguments = Arguments(argc, argv);
   if (arguments.empty()) {
     std::cerr << "zntcli: no command given\n\n";
     PrintUsage(std::cerr);

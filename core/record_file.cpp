@@ -28,12 +28,47 @@ namespace {
 std::string SystemReason() { return std::strerror(errno); }
 
 #ifdef _WIN32
-int OpenDescriptor(const std::filesystem::path& path, int flags) {
-  return _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
 constexpr int kReadWrite = _O_RDWR;
 constexpr int kReadOnly = _O_RDONLY;
 constexpr int kCreate = _O_RDWR | _O_CREAT | _O_TRUNC;
+// The system's reason as the C runtime's errno, which the callers read as elsewhere.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EINVAL;
+  }
+}
+// Opened with every kind of sharing, deleting and renaming too: the window keeps the table
+// open, and other programs must still read, replace or remove it as on other systems.
+int OpenDescriptor(const std::filesystem::path& path, int flags) {
+  const bool writes = flags != kReadOnly;
+  const HANDLE handle = ::CreateFileW(
+      path.c_str(), writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      flags == kCreate ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(::GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                 (writes ? _O_RDWR : _O_RDONLY) | _O_BINARY);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
 long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
   return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));

@@ -32,7 +32,11 @@ PictureSize ParsePictureSize(const std::string& text) {
 
 std::unique_ptr<QGuiApplication> GuiApplicationIfNone() {
   if (QCoreApplication::instance() != nullptr) return nullptr;
+#ifndef _WIN32
+  // No display is needed; Windows's own platform draws without showing a window anyway,
+  // with the system's fonts, which the offscreen platform there would not find.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   static int argc = 1;
   static std::array<char, 7> name = {"zntcli"};
   static std::array<char*, 2> argv = {name.data(), nullptr};

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#ifdef ZNT_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -200,6 +202,10 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
   const ProfileChart chart(profile);
   const QString name = QString::fromStdString(file.u8string());
   if (IsSvg(file)) {
+#ifndef ZNT_HAVE_SVG
+    throw std::runtime_error("this zntcli was built without SVG support; cannot write the plot " +
+                             file.u8string() + " (a .png file can be written)");
+#else
     QSvgGenerator svg;
     svg.setFileName(name);
     svg.setSize(QSize(kWidth, kHeight));
@@ -210,6 +216,7 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
     chart.Draw(painter);
     painter.end();
     return;
+#endif
   }
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   {

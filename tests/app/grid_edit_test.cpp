@@ -83,6 +83,13 @@ class GridEditTest : public QObject {
   void initTestCase() {
     QuietPlatformNotes();
     QVERIFY(kRussianLocale);
+#ifdef _WIN32
+    // Set from outside (the test's environment under Wine); elsewhere a typed "2,5" would
+    // open an error box that no test answers.
+    if (QLocale::system().decimalPoint() != QLatin1Char(',')) {
+      QSKIP("these tests need a Russian locale, which a Windows program takes from the system");
+    }
+#endif
   }
 
   void TypingStartsAnEditAndEnterStoresIt() {
@@ -176,7 +183,8 @@ class GridEditTest : public QObject {
     TypeIntoFocus(note);
     PressKey(Qt::Key_Return);
     QVERIFY(!w.table1().IsEditing());
-    QCOMPARE(StoredRecords(w.folder)[0][Field::PRIM], FieldValue(znt::testing::CpText(note.toStdString())));
+    QCOMPARE(StoredRecords(w.folder)[0][Field::PRIM],
+             FieldValue(znt::testing::CpText(note.toStdString())));
     QCOMPARE(w.Cell(0, kPrim), note);
   }
 

@@ -2,6 +2,7 @@
 // double click, resizing, closing, the two commands and errors in handlers.
 #include "app/main_window.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +24,7 @@
 #include "app/navy_splitter.h"
 #include "app/spin_edit.h"
 #include "core/table_cursor.h"
+#include "export/force_folders.h"
 #include "form_parts.h"
 #include "window_fixture.h"
 
@@ -171,11 +174,7 @@ class MainWindowTest : public QObject {
     QVERIFY(ScrollBox1(form)->verticalScrollBar()->hasTracking());
     QVERIFY(Image1(form)->hasMouseTracking());
     QCOMPARE(DBGrid1(form)->palette().color(QPalette::Base), QColor(192, 192, 192));
-    // Courier New of 8 points or the system's fixed font: every character equally wide.
-    const QFontMetrics log_metrics(ListRes(form)->font());
-    QCOMPARE(log_metrics.horizontalAdvance('i'), log_metrics.horizontalAdvance('W'));
-    QCOMPARE(log_metrics.horizontalAdvance(U("ж")), log_metrics.horizontalAdvance('W'));
-    QCOMPARE(ListRes(form)->font().pointSize(), 8);
+    QCOMPARE(ListRes(form)->font().pointSize(), 8);  // its characters: LogFontIsFixedPitch
     QCOMPARE(ListRes(form)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(ListRes(form)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!ListRes(form)->isReadOnly());
@@ -188,6 +187,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.View.MarginX, 25);
     QCOMPARE(form.View.ScaleX, 0.0);
     QCOMPARE(form.AppDir, folder.AppDir());
+  }
+
+  void LogFontIsFixedPitch() {
+    // Courier New or the system's fixed font: every character equally wide. The offscreen
+    // platform of Windows reads its fonts from a folder and knows no fixed family there.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Courier New")) &&
+        !QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).fixedPitch()) {
+      QSKIP("this platform has neither Courier New nor a fixed-pitch system font");
+    }
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    const QFontMetrics log_metrics(ListRes(form)->font());
+    QCOMPARE(log_metrics.horizontalAdvance('i'), log_metrics.horizontalAdvance('W'));
+    QCOMPARE(log_metrics.horizontalAdvance(U("ж")), log_metrics.horizontalAdvance('W'));
   }
 
   void GridColumns() {
@@ -452,7 +465,8 @@ class MainWindowTest : public QObject {
     // The grid shows the results the calculation stored.
     const QAbstractItemModel& model = *DBGrid1(form)->model();
     const double y1 = std::get<double>(Stored(folder, 0, Field::Y1));
-    QCOMPARE(model.index(0, 3).data().toString(), QString::number(y1, 'g', 15));
+    QCOMPARE(model.index(0, 3).data().toString(),
+             QString::number(y1, 'g', 15).replace('.', QLocale::system().decimalPoint()));
     QVERIFY(!std::holds_alternative<std::monostate>(Stored(folder, 0, Field::VPOT)));
     // The graph is drawn again from the stored values.
     QCOMPARE(form.GraphDrawCount(), draws_before + 1);
@@ -471,8 +485,9 @@ class MainWindowTest : public QObject {
     BoxAnswerer answerer;
     QTest::mouseClick(SpeedButton2(form), Qt::LeftButton);
     QTRY_COMPARE(answerer.Texts().size(), 1);
-    QCOMPARE(answerer.Texts()[0],
-             U("Результат в папке : ") + QString::fromStdString(folder.AppDir()) + "EXPORT/");
+    QCOMPARE(answerer.Texts()[0], U("Результат в папке : ") +
+                                      QString::fromStdString(folder.AppDir()) + "EXPORT" +
+                                      QChar::fromLatin1(kPathSeparator));
     const std::string report = ReadFileBytes(folder.File("EXPORT/Result.txt"));
     QCOMPARE(std::count(report.begin(), report.end(), '\n'), 55 + 6);
     QVERIFY(report.find(Cp("РАСЧЕТ СКОРОСТИ ПОТОКА ФЛЮИДА В СКВАЖИНЕ")) != std::string::npos);
@@ -497,8 +512,8 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(SpeedButton2(form), Qt::LeftButton);
     QTRY_COMPARE(answerer.Texts().size(), 1);
     QCOMPARE(answerer.Texts()[0], U("Нельзя сохранить пустой рисунок (1566 x 0 пикселей) в файл ") +
-                                      QString::fromStdString(folder.AppDir()) +
-                                      "EXPORT/Result.bmp");
+                                      QString::fromStdString(folder.AppDir()) + "EXPORT" +
+                                      QChar::fromLatin1(kPathSeparator) + "Result.bmp");
     QVERIFY(!std::filesystem::exists(folder.File("EXPORT")));
   }
 
@@ -506,8 +521,15 @@ class MainWindowTest : public QObject {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
     StartUp(form);
+#ifdef _WIN32
+    QSKIP(
+        "on Windows a table deleted while the window holds it open stays until it is closed "
+        "(its deletion is pending), so it cannot vanish under the window");
+#endif
     const std::string table = ReadFileBytes(folder.File("zNT.DBF"));
-    std::filesystem::remove(folder.File("zNT.DBF"));
+    std::error_code not_removed;
+    std::filesystem::remove(folder.File("zNT.DBF"), not_removed);
+    QVERIFY2(!not_removed, not_removed.message().c_str());
     {
       BoxAnswerer answerer;
       QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Running copies of the real program for the end-to-end tests: program copies in folders of
-// their own, child processes that never outlive a test, and a private X display (Xvfb)
-// driven by xdotool.
+// their own, child processes that never outlive a test, and a desktop to show them on: a
+// private X display (Xvfb) driven by xdotool, or on Windows the session's own desktop driven
+// through the window functions of the system.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -16,6 +17,12 @@
 #include <QStringList>
 #include <QThread>
 #include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
 
 namespace znt::testing {
 
@@ -50,6 +57,80 @@ struct Child {
     }
   }
 };
+
+#ifdef _WIN32
+
+// The desktop of the end-to-end tests on Windows: the programs show their windows on the
+// desktop of this session (under Wine, the X display Wine was given), found by process and
+// driven with window messages. A window is named by its handle's number.
+class WindowsDesktop {
+ public:
+  // Empty: this session's desktop is always there.
+  QString Start() { return {}; }
+
+  // The environment of a program on this desktop, with its engine configuration in `dir`.
+  QProcessEnvironment Environment(const QString& dir) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
+    env.insert(QStringLiteral("ZNT_ENGINE_CONFIG"), dir + QStringLiteral("/engine.cfg"));
+    return env;
+  }
+
+  // The visible top-level windows of a process.
+  QStringList VisibleWindows(qint64 pid) const {
+    struct Search {
+      DWORD pid;
+      QStringList windows;
+    } search{static_cast<DWORD>(pid), {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& found = *reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == found.pid && IsWindowVisible(window)) {
+            found.windows << QString::number(reinterpret_cast<quintptr>(window));
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+  }
+
+  QString WindowName(const QString& window) const {
+    const HWND handle = Handle(window);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+    const int length = GetWindowTextW(handle, text.data(), static_cast<int>(text.size()));
+    return QString::fromWCharArray(text.data(), length);
+  }
+
+  // Waits until the process shows a window; its id, or "" when it ended or took too long.
+  QString WaitForWindow(QProcess& process) const {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+      const QStringList windows = VisibleWindows(process.processId());
+      if (!windows.isEmpty()) return windows.first();
+      QThread::msleep(100);
+    }
+    return {};
+  }
+
+  // Brings the window to the front and sends it Return, as the operator's key press would.
+  void PressReturn(const QString& window) const {
+    const HWND handle = Handle(window);
+    SetForegroundWindow(handle);
+    PostMessageW(handle, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(handle, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001));
+  }
+
+ private:
+  static HWND Handle(const QString& window) {
+    return reinterpret_cast<HWND>(static_cast<quintptr>(window.toULongLong()));
+  }
+};
+
+using DesktopSession = WindowsDesktop;
+
+#else
 
 // The X tools of the end-to-end tests: a private Xvfb display and xdotool to drive it.
 class XSession {
@@ -145,5 +226,9 @@ class XSession {
   QString display_;
   QString xdotool_;
 };
+
+using DesktopSession = XSession;
+
+#endif
 
 }  // namespace znt::testing

@@ -4,18 +4,24 @@
 // this very program (a copy of it under another name) races twenty processes for one marker
 // and reports the name the system gives a program file. The end-to-end tests start the real
 // zNT under a private X server (Xvfb), look at its windows and close its message box with a
-// key press (xdotool); they are skipped when those two tools are not installed. They run a
+// key press (xdotool); they are skipped when those two tools are not installed. On Windows
+// they use the session's desktop and the system's window functions instead. They run a
 // copy of zNT under a name of its own, so that a zNT the user runs meanwhile holds another
 // marker and cannot disturb them.
 
 #include "app/single_instance.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -36,15 +42,30 @@ namespace {
 
 using znt::InstanceMarker;
 using znt::testing::Child;
+using znt::testing::DesktopSession;
 using znt::testing::InstallCopy;
 using znt::testing::kWaitMs;
 using znt::testing::MessageBoxWatcher;
 using znt::testing::NoWindowReason;
 using znt::testing::SeenBox;
-using znt::testing::XSession;
 
 constexpr QLatin1String kProbeHoldSwitch("--probe-hold");
 constexpr QLatin1String kProbeNameSwitch("--probe-name");
+constexpr QLatin1String kProbeFailureSwitch("--probe-failure");
+// The real program as built.
+const QString kZnt = QStringLiteral(ZNT_BIN_DIR "/zNT" ZNT_EXE_SUFFIX);
+#ifdef _WIN32
+const QString kLineEnd = QStringLiteral("\r\n");  // standard output in text mode
+#else
+const QString kLineEnd = QStringLiteral("\n");
+#endif
+
+// A program file name as this system needs it to start the file: with the executable
+// suffix (".exe" on Windows) unless it has it already, in any case.
+QString ProgramFile(const QString& name) {
+  const QString suffix = QStringLiteral(ZNT_EXE_SUFFIX);
+  return name.endsWith(suffix, Qt::CaseInsensitive) ? name : name + suffix;
+}
 // The main window's caption: exactly its own text, with no application title appended.
 const QString kMainCaption =
     QString::fromUtf8("Обработка данных механической расходометрии (дебитометрии)");
@@ -58,6 +79,20 @@ int RunHoldProbe() {
   std::cout << (held ? "held" : "refused") << std::endl;
   while (held && std::getline(std::cin, line)) {
   }
+  return 0;
+}
+
+// Probe mode for a marker that cannot be created: try the guard with messages and report
+// whether it let the program start, how many boxes it showed, the last box's text (UTF-8)
+// and its icon, one per line.
+int RunFailureProbe(int argc, char** argv) {
+  QApplication app(argc, argv);
+  MessageBoxWatcher closer;
+  const bool started = znt::CheckSingleInstance(true);
+  std::cout << (started ? "started" : "refused") << '\n'
+            << closer.Seen().count << '\n'
+            << closer.Seen().text.toStdString() << '\n'
+            << static_cast<int>(closer.Seen().icon) << std::endl;
   return 0;
 }
 
@@ -90,11 +125,11 @@ class SingleInstanceTest : public QObject {
   QString RealProgramUnavailable();
 
   QTemporaryDir dir_;
-  QString probe_;  // this test program copied under a name of its own
+  QString probe_;        // this test program copied under a name of its own
   QString own_name_;     // the program file name of this run's copy of zNT
   QString own_program_;  // that copy, with the delivered table beside it
   int copies_made_ = 0;
-  XSession x_;
+  DesktopSession x_;
   QString x_unavailable_;
   bool x_started_ = false;
 };
@@ -103,13 +138,14 @@ void SingleInstanceTest::initTestCase() {
   QVERIFY(dir_.isValid());
   probe_ =
       InstallCopy(dir_.filePath(QStringLiteral("probe")), QCoreApplication::applicationFilePath(),
-                  QStringLiteral("guard-probe-") + QString::number(::getpid()));
+                  ProgramFile(QStringLiteral("guard-probe-") +
+                              QString::number(QCoreApplication::applicationPid())));
   QVERIFY(!probe_.isEmpty());
   // Cut at its first full stop, the name still gives the default title "Znt".
-  own_name_ = QStringLiteral("zNT.e2e-") + QString::number(::getpid());
-  if (QFile::exists(QStringLiteral(ZNT_BIN_DIR "/zNT"))) {
-    own_program_ = InstallCopy(dir_.filePath(QStringLiteral("own")),
-                               QStringLiteral(ZNT_BIN_DIR "/zNT"), own_name_);
+  own_name_ =
+      ProgramFile(QStringLiteral("zNT.e2e-") + QString::number(QCoreApplication::applicationPid()));
+  if (QFile::exists(kZnt)) {
+    own_program_ = InstallCopy(dir_.filePath(QStringLiteral("own")), kZnt, own_name_);
     QVERIFY(!own_program_.isEmpty());
   }
 }
@@ -143,7 +179,8 @@ void SingleInstanceTest::defaultTitle() {
 
 void SingleInstanceTest::markerIsExclusiveUntilItsHolderLetsGo() {
   // Names longer than a socket address must not be cut to a common prefix either.
-  const std::string prefix = "guard-test-" + std::to_string(::getpid()) + "-";
+  const std::string prefix =
+      "guard-test-" + std::to_string(QCoreApplication::applicationPid()) + "-";
   const std::string long_a = prefix + std::string(200, 'x') + "-a";
   const std::string long_b = prefix + std::string(200, 'x') + "-b";
   for (const std::string& name : {prefix + "zNT", long_a}) {
@@ -183,6 +220,28 @@ void SingleInstanceTest::secondCallInOneProcessShowsTheRefusal() {
 }
 
 void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
+#ifdef _WIN32
+  // A name that an object of another kind (an event) holds: no file mapping can have it. A
+  // probe copy of this program of that name tries the guard, so this process's own marker
+  // does not interfere.
+  const QString name =
+      QStringLiteral("guard-failure-%1.exe").arg(QCoreApplication::applicationPid());
+  const QString program = InstallCopy(dir_.filePath(QStringLiteral("failure")), probe_, name);
+  QVERIFY(!program.isEmpty());
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.toLatin1().constData());
+  QVERIFY(event != nullptr);
+  const auto state = InstanceMarker(name.toStdString()).state();
+  QProcess probe;
+  probe.start(program, {kProbeFailureSwitch});
+  const bool finished = probe.waitForFinished(kWaitMs);
+  CloseHandle(event);
+  QCOMPARE(state, InstanceMarker::State::kFailed);
+  QVERIFY(finished);
+  QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).split(kLineEnd),
+           QStringList({QStringLiteral("refused"), QStringLiteral("1"),
+                        QString::fromUtf8("Ошибка выделения памяти"),
+                        QString::number(QMessageBox::NoIcon), QString()}));
+#else
   // With no descriptor left to this process the marker's socket cannot be created.
   rlimit saved{};
   QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -208,6 +267,7 @@ void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
   QCOMPARE(closer.Seen().count, 1);
   QCOMPARE(closer.Seen().text, QString::fromUtf8("Ошибка выделения памяти"));
   QCOMPARE(closer.Seen().icon, QMessageBox::NoIcon);
+#endif
 }
 
 void SingleInstanceTest::programFileNameIsReportedByTheSystem_data() {
@@ -228,8 +288,20 @@ void SingleInstanceTest::programFileNameIsReportedByTheSystem() {
   QFETCH(QString, file_name);
   QFETCH(QString, link_name);
   QFETCH(QString, reported);
+#ifdef _WIN32
+  if (!link_name.isEmpty()) {
+    QSKIP("a Windows link (.lnk) is a file of the shell, not one the system starts");
+  }
+  // The name comes in the system's 8-bit (ANSI) code page.
+  const QString expected = ProgramFile(reported);
+  if (QString::fromLocal8Bit(expected.toLocal8Bit()) != expected) {
+    QSKIP("this system's ANSI code page cannot hold the name");
+  }
+#else
+  const QString expected = reported;
+#endif
   const QString folder = dir_.filePath(QStringLiteral("named-") + QString::number(++copies_made_));
-  QString program = InstallCopy(folder, probe_, file_name);
+  QString program = InstallCopy(folder, probe_, ProgramFile(file_name));
   QVERIFY(!program.isEmpty());
   if (!link_name.isEmpty()) {
     const QString link = folder + '/' + link_name;
@@ -240,7 +312,7 @@ void SingleInstanceTest::programFileNameIsReportedByTheSystem() {
   probe.start(program, {kProbeNameSwitch});
   QVERIFY(probe.waitForFinished(kWaitMs));
   QCOMPARE(probe.exitCode(), 0);
-  QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), reported + '\n');
+  QCOMPARE(QString::fromLocal8Bit(probe.readAllStandardOutput()), expected + kLineEnd);
 }
 
 void SingleInstanceTest::exactlyOneOfTwentySimultaneousStartsHoldsTheMarker() {
@@ -265,7 +337,10 @@ void SingleInstanceTest::exactlyOneOfTwentySimultaneousStartsHoldsTheMarker() {
   QCOMPARE(held, 1);
   for (Child& copy : copies) {
     copy.process->closeWriteChannel();
-    QVERIFY(copy.process->waitForFinished(kWaitMs));
+    // A copy may have ended already while the others were waited for; then there is
+    // nothing left to wait for.
+    QVERIFY(copy.process->state() == QProcess::NotRunning ||
+            copy.process->waitForFinished(kWaitMs));
     QCOMPARE(copy.process->exitCode(), 0);
   }
 }
@@ -287,7 +362,9 @@ bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
   child.process->setProcessEnvironment(x_.Environment(dir_.path()));
   child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.process->start(program, {});
-  return child.process->waitForStarted(kWaitMs);
+  if (child.process->waitForStarted(kWaitMs)) return true;
+  qWarning("%s did not start: %s", qPrintable(program), qPrintable(child.process->errorString()));
+  return false;
 }
 
 // Skips the test when the real program cannot run here; fails when it is not built.
@@ -320,8 +397,7 @@ void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow() {
   for (QString* program : {&first, &second}) {
     if (QFileInfo(*program).isAbsolute()) continue;
     const QString folder = dir_.filePath(QString::number(++copies_made_));
-    *program =
-        InstallCopy(folder, QStringLiteral(ZNT_BIN_DIR "/zNT"), QFileInfo(*program).fileName());
+    *program = InstallCopy(folder, kZnt, QFileInfo(*program).fileName());
     QVERIFY(!program->isEmpty());
     if (same_file) second = first;
   }
@@ -349,9 +425,9 @@ void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow() {
 
 void SingleInstanceTest::copyUnderAnotherNameStarts() {
   REQUIRE_REAL_PROGRAM();
-  const QString renamed_name = QStringLiteral("zNT2.e2e-") + QString::number(::getpid());
-  const QString renamed = InstallCopy(dir_.filePath(QStringLiteral("renamed")),
-                                      QStringLiteral(ZNT_BIN_DIR "/zNT"), renamed_name);
+  const QString renamed_name = ProgramFile(QStringLiteral("zNT2.e2e-") +
+                                           QString::number(QCoreApplication::applicationPid()));
+  const QString renamed = InstallCopy(dir_.filePath(QStringLiteral("renamed")), kZnt, renamed_name);
   QVERIFY(!renamed.isEmpty());
   Child original;
   QVERIFY(StartOnDisplay(original, own_program_));
@@ -373,7 +449,7 @@ void SingleInstanceTest::newStartSucceedsAfterTheFirstCopyWasKilled() {
   QVERIFY2(!x_.WaitForWindow(*first.process).isEmpty(),
            NoWindowReason("the first copy", *first.process).constData());
   QCOMPARE(InstanceMarker(own_name_.toStdString()).state(), InstanceMarker::State::kHeldByOther);
-  first.process->kill();  // SIGKILL: no clean-up of its own runs
+  first.process->kill();  // SIGKILL (TerminateProcess on Windows): no clean-up of its own runs
   QVERIFY(first.process->waitForFinished(kWaitMs));
 
   Child next;
@@ -390,7 +466,15 @@ int main(int argc, char** argv) {
     std::cout << znt::RunningProgramFileName() << std::endl;
     return 0;
   }
+  if (argc == 2 && QLatin1String(argv[1]) == kProbeFailureSwitch)
+    return RunFailureProbe(argc, argv);
   QApplication app(argc, argv);
+#ifdef _WIN32
+  // Copies of the programs in other folders load the build's Qt DLLs and plugins from here.
+  const QString bin = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+  qputenv("PATH", bin.toLocal8Bit() + ';' + qgetenv("PATH"));
+  qputenv("QT_PLUGIN_PATH", bin.toLocal8Bit());
+#endif
   SingleInstanceTest test;
   return QTest::qExec(&test, argc, argv);
 }

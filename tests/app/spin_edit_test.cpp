@@ -3,6 +3,7 @@
 #include "app/spin_edit.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -115,9 +116,11 @@ class SpinEditTest : public QObject {
     edit.setFocus();
     edit.findChild<QLineEdit*>()->clear();
     QSignalSpy changed(&edit, &SpinEdit::Changed);
-    QTest::keyClicks(&edit, "a-1x2.+b 3");
-    // The decimal separator of the test's locale (C) is the full stop.
-    QCOMPARE(edit.Text(), QString("-12.+3"));
+    // The system's decimal separator is taken; the other of full stop and comma is not.
+    const QString separator = QLocale::system().decimalPoint();
+    const QString other = separator == QLatin1String(".") ? "," : ".";
+    QTest::keyClicks(&edit, "a-1x2" + separator + other + "+b 3");
+    QCOMPARE(edit.Text(), "-12" + separator + "+3");
     QCOMPARE(edit.Value(), 0);
     QCOMPARE(changed.count(), 6);
     edit.findChild<QLineEdit*>()->selectAll();

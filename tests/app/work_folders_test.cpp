@@ -16,6 +16,7 @@
 #include "app/spin_edit.h"
 #include "core/engine_config.h"
 #include "core/table_cursor.h"
+#include "export/force_folders.h"
 #include "form_parts.h"
 #include "window_fixture.h"
 #include "znt_version.h"
@@ -31,7 +32,7 @@ const QString kCaption = U("Обработка данных механическ
 const char* const kWellFolder = "Скважина 12 — куст 3";
 
 std::string Utf8(const fs::path& path) { return path.u8string(); }
-std::string Slashed(const fs::path& path) { return Utf8(path) + "/"; }
+std::string Slashed(const fs::path& path) { return Utf8(path) + kPathSeparator; }
 
 int RecordCount(const fs::path& table) {
   TableCursor cursor(TableAtPath(table));
@@ -123,7 +124,13 @@ class WorkFoldersTest : public QObject {
     const InstalledLayout installed = ProgramInstalledLayout(prefix.Bin());
     QCOMPARE(fs::u8path(installed.delivered_table),
              prefix.root.Path() / "bin/../share/znt/zNT.DBF");
+#ifdef _WIN32
+    // Windows keeps a user's program data in the local application data folder.
+    QCOMPARE(installed.user_data_dir,
+             Slashed(fs::path(qEnvironmentVariable("LOCALAPPDATA").toStdWString()) / "zNT"));
+#else
     QCOMPARE(installed.user_data_dir, Slashed(prefix.user.Path() / "zNT"));
+#endif
     // A portable folder delivers the table beside the program.
     ProgramFolder program(WorkedExample());
     QCOMPARE(ProgramInstalledLayout(program.AppDir()).delivered_table,

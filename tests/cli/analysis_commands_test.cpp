@@ -1,7 +1,6 @@
 // zntcli analyze and profile run as processes: the JSON keys exactly as scripts rely on
 // them, the exit codes, the profile's CSV and its plots, and the table left unchanged.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/zntcli_process.h"
 #include "core/measurement_record.h"
 #include "support/test_support.h"
 
@@ -21,14 +21,6 @@ using Json = nlohmann::ordered_json;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 struct Outcome {
   int status = -1;
   std::string out;
@@ -36,13 +28,10 @@ struct Outcome {
 };
 
 Outcome RunZntcli(const TempDir& scratch, const std::vector<std::string>& args) {
-  std::string command = "LC_ALL=C " + Quoted(kZntcli.string());
-  for (const std::string& arg : args) command += " " + Quoted(arg);
   const auto out = scratch.Path() / "out.txt";
   const auto err = scratch.Path() / "err.txt";
-  command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+  const int status = testing::RunWithOutputIn("C", args, out, err);
+  return {status, ReadFileBytes(out), ReadFileBytes(err)};
 }
 
 std::vector<std::string> Keys(const Json& object) {
@@ -128,7 +117,9 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
   CalculatedTable(dir.Path());
   const Outcome text = RunZntcli(dir, {"analyze", dir.Path().string()});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find("Vпот = 2.57 ± 0.47 (95 %: 1.13 … 4.11)"), std::string::npos);
+  std::string vpot = "Vпот = 2.57 ± 0.47 (95 %: 1.13 … 4.11)";
+  std::replace(vpot.begin(), vpot.end(), '.', testing::RunDecimalSeparator());
+  EXPECT_NE(text.out.find(vpot), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Отрицательная"), std::string::npos);
 
   TempDir few;
@@ -205,6 +196,15 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
     plot.push_back("--plot");
     plot.push_back((scratch.Path() / name).string());
     const Outcome run = RunZntcli(scratch, plot);
+#ifndef ZNT_HAVE_SVG
+    if (std::string(name).find(".svg") != std::string::npos) {
+      // Built without Qt Svg: refused with a reason, and no file is left.
+      EXPECT_NE(run.status, 0);
+      EXPECT_NE(run.err.find("without SVG support"), std::string::npos) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(scratch.Path() / name));
+      continue;
+    }
+#endif
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string bytes = ReadFileBytes(scratch.Path() / name);
     if (std::string(name).find(".png") != std::string::npos) {

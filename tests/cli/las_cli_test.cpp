@@ -1,7 +1,6 @@
 // zntcli las and import-las run as processes: the JSON keys, four synthetic passes imported
 // and calculated, and imports that must write nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/zntcli_process.h"
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/table_cursor.h"
@@ -22,15 +22,8 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
 const std::filesystem::path kLasData =
     std::filesystem::path(ZNT_SOURCE_DIR) / "tests" / "las" / "data";
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 struct CliRun {
   int status = -1;
@@ -39,13 +32,8 @@ struct CliRun {
 };
 
 CliRun Zntcli(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
-  std::string command = "LC_ALL=C " + Quoted(kZntcli.string());
-  for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += " >" + Quoted((scratch / "out.txt").string()) + " 2>" +
-             Quoted((scratch / "err.txt").string());
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(scratch / "out.txt"),
-          ReadFileBytes(scratch / "err.txt")};
+  const int status = testing::RunWithOutputIn("C", args, scratch / "out.txt", scratch / "err.txt");
+  return {status, ReadFileBytes(scratch / "out.txt"), ReadFileBytes(scratch / "err.txt")};
 }
 
 std::set<std::string> Keys(const nlohmann::json& object) {
@@ -111,9 +99,10 @@ TEST(LasCliTest, MalformedFileFailsWithItsLine) {
   EXPECT_NE(run.err.find("bad.las, line 8: expected 2 values"), std::string::npos) << run.err;
 
   // The texts of a Windows-1251 file in the message are shown in UTF-8, beside a UTF-8 name.
-  WriteFileBytes(scratch.Path() / "плохой.las",
+  WriteFileBytes(scratch.Path() / std::filesystem::u8path("плохой.las"),
                  Cp1251FromUtf8("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР. :\n~A\n1 два\n").Bytes());
-  const CliRun cp = Zntcli(scratch.Path(), {"las", (scratch.Path() / "плохой.las").string()});
+  const CliRun cp = Zntcli(
+      scratch.Path(), {"las", (scratch.Path() / std::filesystem::u8path("плохой.las")).u8string()});
   EXPECT_EQ(cp.status, 1);
   EXPECT_NE(cp.err.find("плохой.las, line 7: expected a number for curve СКОР, found \"два\""),
             std::string::npos)
@@ -153,14 +142,14 @@ class ImportLasTest : public ::testing::Test {
     WritePass(Pass(3), "m/min", "-2.5 -2 -1.5", "-5.25 -5.5 -5.75");  // -120 m/h, -5.5
   }
   std::filesystem::path Pass(int i) const {
-    return passes_.Path() / ("проход_" + std::to_string(i + 1) + ".las");
+    return passes_.Path() / std::filesystem::u8path("проход_" + std::to_string(i + 1) + ".las");
   }
   std::vector<std::string> Import(const std::filesystem::path& folder,
                                   std::vector<std::string> extra = {}) const {
     std::vector<std::string> args{"import-las", folder.string(), "--speed", "CS",     "--value",
                                   "RPS",        "--top",         "100",     "--base", "102"};
     args.insert(args.end(), extra.begin(), extra.end());
-    for (int i = 0; i < 4; ++i) args.push_back(Pass(i).string());
+    for (int i = 0; i < 4; ++i) args.push_back(Pass(i).u8string());
     return args;
   }
 
@@ -233,7 +222,7 @@ TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
                                          "100 2 5\n101 4 7\n")
                               .Bytes());
   const CliRun imported = Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed",
-                                                 "СКОР", "--value", "ОБОР", Pass(0).string()});
+                                                 "СКОР", "--value", "ОБОР", Pass(0).u8string()});
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();
@@ -260,13 +249,13 @@ TEST_F(ImportLasTest, CommandLineErrors) {
     std::vector<std::string> args;
     const char* fragment;
   } cases[] = {
-      {{"import-las", table_.Path().string(), "--value", "RPS", Pass(0).string()},
+      {{"import-las", table_.Path().string(), "--value", "RPS", Pass(0).u8string()},
        "--speed MNEM is required"},
       {{"import-las", table_.Path().string(), "--speed", "CS", "--value", "RPS", "--top", "1",
-        Pass(0).string()},
+        Pass(0).u8string()},
        "--top and --base go together"},
       {{"import-las", table_.Path().string(), "--speed", "CS", "--value", "RPS", "--top", "x",
-        "--base", "1", Pass(0).string()},
+        "--base", "1", Pass(0).u8string()},
        "--top expects a number"},
       {{"import-las", table_.Path().string(), "--speed", "CS", "--value", "RPS"},
        "at least one LAS FILE"},

@@ -1,7 +1,9 @@
 // zntcli loads Qt only for the commands that use it: dump none of it, calc Qt Core for the
 // locale's date, the drawing commands Qt Gui. Read from the dynamic loader's own trace.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,14 @@
 
 namespace znt {
 namespace {
+
+#ifdef _WIN32
+
+TEST(ZntcliLibraries, EachCommandLoadsOnlyTheQtItUses) {
+  GTEST_SKIP() << "the loader trace comes from glibc's LD_DEBUG; Windows has no such trace";
+}
+
+#else
 
 const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
 
@@ -66,6 +76,8 @@ TEST(ZntcliLibraries, EachCommandLoadsOnlyTheQtItUses) {
     }
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace znt

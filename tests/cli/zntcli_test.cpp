@@ -1,7 +1,6 @@
 // zntcli run as a process on temporary copies of tables: its output, exit status and the
 // files it writes, checked against the library and against the stored records.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "calc/flow_calculation.h"
+#include "cli/zntcli_process.h"
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/number_text.h"
@@ -22,23 +22,18 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::Point;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-const std::filesystem::path kZntcli = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
+using testing::kZntcli;
+using testing::RunWithOutputIn;
 const std::filesystem::path kDeliveredTable =
     std::filesystem::path(ZNT_SOURCE_DIR) / "data" / "zNT.DBF";
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 struct Outcome {
   int status = -1;
@@ -46,17 +41,13 @@ struct Outcome {
   std::string err;
 };
 
-// Runs zntcli with LC_ALL = `locale`; stdout and stderr are caught in files of `scratch`.
+// Runs zntcli in `locale`; stdout and stderr are caught in files of `scratch`.
 Outcome RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
                   const std::vector<std::string>& args) {
-  std::string command = "LC_ALL=" + ShellQuoted(locale) + " " + ShellQuoted(kZntcli.string());
-  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
   const auto out_file = scratch / "stdout.txt";
   const auto err_file = scratch / "stderr.txt";
-  command += " >" + ShellQuoted(out_file.string()) + " 2>" + ShellQuoted(err_file.string());
-  const int raw = std::system(command.c_str());
   Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.status = RunWithOutputIn(locale, args, out_file, err_file);
   outcome.out = ReadFileBytes(out_file);
   outcome.err = ReadFileBytes(err_file);
   return outcome;
@@ -171,8 +162,13 @@ TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
     const char* locale;
     const char* date_time_pattern;  // line 1 after "Дата расчета="
   };
+#ifdef _WIN32
+  // A Windows program takes its locale from the system, not from the environment.
+  const LocaleCase locales[] = {{"C", ".+"}};
+#else
   const LocaleCase locales[] = {{"C", ".+"},
                                 {"ru_RU.UTF-8", R"(\d\d\.\d\d\.\d{4} \d{1,2}:\d\d:\d\d)"}};
+#endif
   std::string first_dump;
   for (const LocaleCase& c : locales) {
     SCOPED_TRACE(c.locale);
@@ -233,15 +229,17 @@ TEST_F(ZntcliTest, DumpWritesExactNumbersAndQuotesNotes) {
   const auto folder = dir_.Path() / "notes";
   std::filesystem::create_directory(folder);
   testing::WriteTable(
-      folder,
-      {testing::MakeRecord({{Field::NUM, 1.0},
-                            {Field::X, 0.1},
-                            {Field::Y, -2.5},
-                            {Field::METKA, std::int32_t{-1}},
-                            {Field::PRIM, testing::CpText("скв. 12")}}),
-       testing::MakeRecord(
-           {{Field::NUM, 2.0}, {Field::X, 1e20}, {Field::Y, 1e-7}, {Field::PRIM, testing::CpText("a,b \"c\"")}}),
-       testing::MakeRecord({{Field::NUM, 3.0}, {Field::PRIM, Cp1251Text::FromAscii("two\nlines")}})});
+      folder, {testing::MakeRecord({{Field::NUM, 1.0},
+                                    {Field::X, 0.1},
+                                    {Field::Y, -2.5},
+                                    {Field::METKA, std::int32_t{-1}},
+                                    {Field::PRIM, testing::CpText("скв. 12")}}),
+               testing::MakeRecord({{Field::NUM, 2.0},
+                                    {Field::X, 1e20},
+                                    {Field::Y, 1e-7},
+                                    {Field::PRIM, testing::CpText("a,b \"c\"")}}),
+               testing::MakeRecord(
+                   {{Field::NUM, 3.0}, {Field::PRIM, Cp1251Text::FromAscii("two\nlines")}})});
   const Outcome dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_EQ(dump.out,

@@ -132,6 +132,22 @@ TEST_F(RecordFileTest, AnEmptyFileGrowsFromNothing) {
   WriteAndCheck(*file, 2, "RST");
 }
 
+// The window keeps its table open; other programs still read and write it and may delete
+// it (on Windows the name goes when the last handle is closed).
+TEST_F(RecordFileTest, AnOpenFileCanBeReadWrittenAndDeletedByOthers) {
+  auto file = OpenFileOf(kPage);
+  EXPECT_EQ(ReadFileBytes(file_), content_);
+  {
+    std::ofstream other(file_, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(other) << "another program cannot open the file for writing";
+    other << "X";
+  }
+  EXPECT_EQ(ReadFileBytes(file_).front(), 'X');
+  std::error_code error;
+  std::filesystem::remove(file_, error);
+  EXPECT_FALSE(error) << error.message();
+}
+
 TEST_F(RecordFileTest, AReadOnlyFileRefusesWritesAndStaysAsItWas) {
   OpenFileOf(2 * kPage);
   MakeReadOnly(file_);

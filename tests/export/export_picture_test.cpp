@@ -12,11 +12,12 @@
 #include "core/atomic_file.h"
 #include "core/table_cursor.h"
 #include "export/file_size_limit.h"
-#include "support/gui_application.h"
+#include "export/force_folders.h"
 #include "export/result_export.h"
 #include "export/result_report.h"
 #include "graph/graph_view.h"
 #include "graph/raster_surface.h"
+#include "support/gui_application.h"
 #include "support/test_support.h"
 
 namespace znt {
@@ -24,6 +25,9 @@ namespace {
 
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+// The export folder as the program names it: below AppDir, ending with the separator.
+const std::string kExport = std::string("EXPORT") + kPathSeparator;
 
 // Exports the table of `records` from a fresh program folder with `picture` as the graph.
 std::filesystem::path ExportPicture(testing::TempDir& temp,
@@ -138,6 +142,7 @@ TEST(ExportPicture, ExportingTwiceStampsTheSamePlace) {
 }
 
 TEST(ExportPicture, FailedPictureWriteLeavesTheOldPairWhole) {
+  if (testing::kNoFileSizeLimit) GTEST_SKIP() << testing::kNoFileSizeLimit;
   testing::TempDir temp;
   TableCursor table2(TableAtPath(testing::WriteTable(temp.Path(), testing::WorkedExample())));
   const auto folder = temp.Path() / "EXPORT";
@@ -157,7 +162,7 @@ TEST(ExportPicture, FailedPictureWriteLeavesTheOldPairWhole) {
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()),
-                "Cannot write file " + temp.AppDir() + "EXPORT/Result.bmp: File too large");
+                "Cannot write file " + temp.AppDir() + kExport + "Result.bmp: File too large");
     }
   }
   EXPECT_EQ(testing::ReadFileBytes(folder / "Result.txt"), "old report");
@@ -184,7 +189,7 @@ TEST(ExportPicture, EmptyPictureStopsTheExportFirstWithItsSize) {
       EXPECT_EQ(std::string(error.what()), "Cannot save an empty picture (" +
                                                std::to_string(size[0]) + " x " +
                                                std::to_string(size[1]) + " pixels) as " +
-                                               temp.AppDir() + "EXPORT/Result.bmp");
+                                               temp.AppDir() + kExport + "Result.bmp");
     }
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "EXPORT"));
     EXPECT_EQ(list_buf, std::vector<Cp1251Text>{Cp1251Text::FromAscii("the last report")});

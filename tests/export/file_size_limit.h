@@ -1,10 +1,31 @@
 #pragma once
 
+#ifdef _WIN32
+
+namespace znt::testing {
+
+// Windows has no per-process limit on the size of a file, so this way of making a write
+// fail as a full disk does is not available there; such a test is skipped with this reason.
+inline constexpr const char* kNoFileSizeLimit =
+    "Windows has no per-process file size limit to make a write fail like a full disk";
+
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long /*bytes*/) {}
+  bool ok() const { return false; }
+};
+
+}  // namespace znt::testing
+
+#else
+
 #include <sys/resource.h>
 
 #include <csignal>
 
 namespace znt::testing {
+
+inline constexpr const char* kNoFileSizeLimit = nullptr;
 
 // While it lives, every write that would make a file longer than `bytes` fails (EFBIG):
 // a disk that fills up in the middle of a write, also for a test run as root.
@@ -32,3 +53,5 @@ class FileSizeLimit {
 };
 
 }  // namespace znt::testing
+
+#endif

@@ -153,7 +153,7 @@ TEST(ForceFolders, CreatesPathsLongerThan255Characters) {
   std::string path = temp.AppDir();
   std::filesystem::path expected = temp.Path();
   while (path.size() <= 300) {
-    path += "folder-of-twenty-one/";
+    path += std::string("folder-of-twenty-one") + kPathSeparator;
     expected /= "folder-of-twenty-one";
   }
   ASSERT_GT(path.size(), 300u);

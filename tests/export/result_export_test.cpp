@@ -15,6 +15,7 @@
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "export/file_size_limit.h"
+#include "export/force_folders.h"
 #include "export/result_report.h"
 #include "graph/drawing_surface.h"
 #include "support/test_support.h"
@@ -22,11 +23,14 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 using testing::ReadFileBytes;
+
+// The export folder as the program names it: below AppDir, ending with the separator.
+const std::string kExport = std::string("EXPORT") + kPathSeparator;
 
 const Cp1251Text kDate = Cp1251Text::FromAscii("20.11.2002 10:15:00");
 
@@ -122,23 +126,24 @@ TEST(ExportResults, WritesTheReportAndTheStampedPictureAndNamesTheFolder) {
   const std::string message =
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, ',', list_buf);
 
-  EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + "EXPORT/");
+  EXPECT_EQ(message, "Результат в папке : " + folder.AppDir() + kExport);
   std::vector<Cp1251Text> report;
   ResultReport(folder.table2, kDate, ',', report);
   EXPECT_EQ(list_buf, report);  // emptied first, then the whole report
   EXPECT_EQ(list_buf.size(), 61u);
   // No byte-order mark, every line ends with CR LF, nothing after the last one.
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(report));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
+  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + kExport + "Result.bmp"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.bmp"), "BM picture");
   EXPECT_FALSE(folder.table2.IsOpen());
 
   // A second export replaces both files and stamps again; the folder stays.
   picture.calls.clear();
-  ExportResults(folder.AppDir(), folder.table2, picture, Cp1251Text::FromAscii("later"), ',', list_buf);
+  ExportResults(folder.AppDir(), folder.table2, picture, Cp1251Text::FromAscii("later"), ',',
+                list_buf);
   EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=later"));
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), Joined(list_buf));
-  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + "EXPORT/Result.bmp"));
+  EXPECT_EQ(picture.calls, StampCalls(folder.AppDir() + kExport + "Result.bmp"));
   EXPECT_EQ(NamesIn(folder.Export()), (std::vector<std::string>{"Result.bmp", "Result.txt"}));
 }
 
@@ -152,13 +157,16 @@ TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
     ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + folder.AppDir() + "EXPORT/Result.txt: Not a directory");
+    EXPECT_EQ(error.what(),
+              testing::WithSystemReason(
+                  error.what(), "Cannot create file " + folder.AppDir() + kExport + "Result.txt",
+                  "Not a directory"));
   }
   EXPECT_EQ(list_buf.size(), 56u);  // the report was built, Table2 closed
   EXPECT_FALSE(folder.table2.IsOpen());
   // Neither stamped nor saved.
-  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(folder.AppDir() + "EXPORT/Result.bmp")});
+  EXPECT_EQ(picture.calls,
+            std::vector<std::string>{CheckCall(folder.AppDir() + kExport + "Result.bmp")});
   EXPECT_EQ(ReadFileBytes(folder.Export()), "not a folder");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.temp.Path()), {}), 2);
 }
@@ -172,7 +180,8 @@ TEST(ExportResults, TableThatCannotOpenEndsAfterTheHead) {
   EXPECT_EQ(list_buf.size(), 11u);
   EXPECT_EQ(list_buf.front().Bytes(), Cp("Дата расчета=") + kDate.Bytes());
   EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "EXPORT"));
-  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(temp.AppDir() + "EXPORT/Result.bmp")});
+  EXPECT_EQ(picture.calls,
+            std::vector<std::string>{CheckCall(temp.AppDir() + kExport + "Result.bmp")});
 }
 
 // Whatever stops the export after the report, the old report and picture stay as a pair.
@@ -183,13 +192,14 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     bool picture_is_folder;  // Result.bmp cannot be replaced after Result.txt was
     bool old_report;         // a report of an earlier export is there
     std::string message;     // after the folder's path
+    std::string reason;      // the system's reason after the message, if any
   };
   const std::vector<Case> cases = {
-      {"picture fails", true, false, true, "Cannot create file @Result.bmp"},
-      {"picture cannot replace", false, true, true,
-       "Cannot replace file @Result.bmp: Is a directory"},
+      {"picture fails", true, false, true, "Cannot create file @Result.bmp", ""},
+      {"picture cannot replace", false, true, true, "Cannot replace file @Result.bmp",
+       "Is a directory"},
       {"first export, picture cannot replace", false, true, false,
-       "Cannot replace file @Result.bmp: Is a directory"},
+       "Cannot replace file @Result.bmp", "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,13 +214,14 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
     RecordingSurface picture;
     picture.fail_save = c.picture_fails;
     std::vector<Cp1251Text> list_buf;
-    const std::string export_folder = folder.AppDir() + "EXPORT/";
+    const std::string export_folder = folder.AppDir() + kExport;
     try {
       ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       std::string expected = c.message;
       expected.replace(expected.find('@'), 1, export_folder);
+      if (!c.reason.empty()) expected = testing::WithSystemReason(error.what(), expected, c.reason);
       EXPECT_EQ(std::string(error.what()), expected);
     }
     EXPECT_EQ(picture.calls, StampCalls(export_folder + "Result.bmp"));
@@ -229,6 +240,7 @@ TEST(ExportResults, FailureAfterTheReportLeavesTheOldPairWhole) {
 }
 
 TEST(ExportResults, FailedReportWriteGivesTheReasonAndLeavesTheOldReportWhole) {
+  if (testing::kNoFileSizeLimit) GTEST_SKIP() << testing::kNoFileSizeLimit;
   ProgramFolder folder(testing::WorkedExample());
   std::filesystem::create_directory(folder.Export());
   const std::string old_report = "old report\r\n";
@@ -243,12 +255,13 @@ TEST(ExportResults, FailedReportWriteGivesTheReasonAndLeavesTheOldReportWhole) {
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()),
-                "Cannot write file " + folder.AppDir() + "EXPORT/Result.txt: File too large");
+                "Cannot write file " + folder.AppDir() + kExport + "Result.txt: File too large");
     }
   }
   EXPECT_EQ(ReadFileBytes(folder.Export() / "Result.txt"), old_report);
   EXPECT_EQ(NamesIn(folder.Export()), std::vector<std::string>{"Result.txt"});
-  EXPECT_EQ(picture.calls, std::vector<std::string>{CheckCall(folder.AppDir() + "EXPORT/Result.bmp")});
+  EXPECT_EQ(picture.calls,
+            std::vector<std::string>{CheckCall(folder.AppDir() + kExport + "Result.bmp")});
 }
 
 }  // namespace

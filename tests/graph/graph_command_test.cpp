@@ -13,8 +13,8 @@
 #include "core/table_cursor.h"
 #include "graph/graph_test_support.h"
 #include "graph/graph_view.h"
-#include "locale_texts/locale_texts.h"
 #include "graph/raster_surface.h"
+#include "locale_texts/locale_texts.h"
 #include "support/test_support.h"
 
 namespace znt {
@@ -27,7 +27,8 @@ struct CliRun {
 
 CliRun RunZntcli(const QStringList& arguments, const QProcessEnvironment& environment =
                                                    QProcessEnvironment::systemEnvironment()) {
-  const std::filesystem::path program = std::filesystem::path(ZNT_BIN_DIR) / "zntcli";
+  const std::filesystem::path program =
+      std::filesystem::path(ZNT_BIN_DIR) / ("zntcli" ZNT_EXE_SUFFIX);
   EXPECT_TRUE(std::filesystem::exists(program)) << program << " is not built";
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -72,12 +73,15 @@ TEST(GraphCommand, SavesTheWindowsPictureAsBmpOrPng) {
     ASSERT_TRUE(read.load(Q(file))) << name;
     EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) == expected.Image()) << name;
   }
-  // Nothing else was left in the folder.
+  // Nothing else was left in the folder: the table and the pictures, where the last two
+  // names are one file on a file system that ignores case (Windows).
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
     files += entry.is_regular_file() ? 1 : 0;
   }
-  EXPECT_EQ(files, 4);
+  const bool one_png =
+      std::filesystem::equivalent(temp.Path() / "graph.png", temp.Path() / "GRAPH.PNG");
+  EXPECT_EQ(files, one_png ? 3 : 4);
 }
 
 TEST(GraphCommand, NeedsNoDisplay) {

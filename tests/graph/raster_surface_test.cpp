@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,11 +22,11 @@
 namespace znt {
 namespace {
 
+using testing::Bytes1251;
+using testing::BytesOf;
 using testing::ColorAt;
 using testing::Cp;
 using testing::CpText;
-using testing::BytesOf;
-using testing::Bytes1251;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -271,7 +272,11 @@ TEST(RasterSurfaceEllipse, HugeEllipsesAreClippedAndEmptyBoxesDrawNothing) {
 
 TEST(RasterSurfaceText, MeasuresWithTheApplicationFontMetrics) {
   RasterSurface surface;
-  const QFontMetrics metrics(QGuiApplication::font());
+  // The application's font as the surface draws it: without smoothed edges, which on
+  // Windows changes the glyphs' advances.
+  QFont font = QGuiApplication::font();
+  font.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font);
   for (const char* utf8 : {"Значения", "Vпр", "Vпот=1,5", "-200", ""}) {
     EXPECT_EQ(surface.TextWidth(CpText(utf8)), metrics.horizontalAdvance(QString::fromUtf8(utf8)))
         << utf8;
@@ -313,7 +318,9 @@ TEST(RasterSurfaceText, DrawsGlyphsInTheFontColourOnAnOpaqueBoxOfTheBrushColour)
 }
 
 TEST(RasterSurfaceText, ClipsTheCellAtThePictureEdgesAndDrawsNothingFarOff) {
-  RasterSurface whole = WhiteSurface(60, 20);
+  // The reference holds every pixel that the clipped picture can show, however wide the
+  // font makes the text.
+  RasterSurface whole = WhiteSurface(60 + 7, 20 + 4);
   whole.SetBrushColor(clWhite);
   whole.SetFontColor(clBlack);
   const Cp1251Text text = CpText("Значения");
@@ -324,9 +331,8 @@ TEST(RasterSurfaceText, ClipsTheCellAtThePictureEdgesAndDrawsNothingFarOff) {
   clipped.TextOut(-7, -4, text);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 60; ++x) {
-      const Color expected =
-          x + 7 < 60 && y + 4 < 20 ? ColorAt(whole.Image(), x + 7, y + 4) : clWhite;
-      ASSERT_EQ(ColorAt(clipped.Image(), x, y), expected) << x << "," << y;
+      ASSERT_EQ(ColorAt(clipped.Image(), x, y), ColorAt(whole.Image(), x + 7, y + 4))
+          << x << "," << y;
     }
   }
 
@@ -429,8 +435,9 @@ TEST(RasterSurfaceSave, ReportsAFileThatCannotBeCreatedAndAnEmptyPicture) {
     surface.SaveToFile(missing);
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file " + missing.u8string() + ": No such file or directory");
+    EXPECT_EQ(error.what(),
+              testing::WithSystemReason(error.what(), "Cannot create file " + missing.u8string(),
+                                        "No such file or directory"));
   }
   surface.SetSize(0, 0);
   const auto file = temp.Path() / "Result.bmp";

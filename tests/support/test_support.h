@@ -55,6 +55,24 @@ std::vector<std::string> BytesOf(const std::vector<Cp1251Text>& texts);
 // Texts of these bytes, for lines to be written.
 std::vector<Cp1251Text> TextsOf(const std::vector<std::string>& bytes);
 
+// What an error message "<before>: <reason>" must be when the reason is the system's text
+// for a failed file operation: the C library's `posix_reason` where it gives one; on
+// Windows the system words it itself, in the user's language, so only a non-empty reason
+// after `before` is required there (the message itself, or one naming the missing reason).
+inline std::string WithSystemReason(const std::string& message, const std::string& before,
+                                    const std::string& posix_reason) {
+#ifdef _WIN32
+  static_cast<void>(posix_reason);
+  const std::string start = before + ": ";
+  const bool has_reason =
+      message.size() > start.size() && message.compare(0, start.size(), start) == 0;
+  return has_reason ? message : start + "<the system's reason>";
+#else
+  static_cast<void>(message);
+  return before + ": " + posix_reason;
+#endif
+}
+
 }  // namespace znt::testing
 
 namespace znt {
