@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/csv_text.h"
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/number_text.h"
@@ -20,16 +21,6 @@ namespace {
 
 // Wide enough for the plain decimal text of every finite double (at most ~345 characters).
 constexpr std::size_t kPlainNotationWidth = 400;
-
-std::string CsvText(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char character : text) {
-    if (character == '"') quoted += '"';
-    quoted += character;
-  }
-  return quoted + '"';
-}
 
 std::string CsvValue(const FieldValue& value) {
   return std::visit(

@@ -14,6 +14,7 @@
 #include "cli/analysis_json.h"
 #include "cli/analysis_options.h"
 #include "cli/cli_command.h"
+#include "cli/csv_text.h"
 #include "cli/drawing/picture_options.h"
 #include "cli/drawing/profile_plot.h"
 #include "core/number_text.h"
@@ -25,16 +26,6 @@ constexpr std::size_t kPlainNotationWidth = 400;
 
 std::string CsvNumber(std::optional<double> value) {
   return value ? ShortestRealText(*value, kPlainNotationWidth) : std::string();
-}
-
-std::string CsvText(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char character : text) {
-    if (character == '"') quoted += '"';
-    quoted += character;
-  }
-  return quoted + '"';
 }
 
 Station AnalyseStation(const std::string& argument, const AnalysisOptions& options) {
