@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -87,11 +88,12 @@ class PointCells {
   // The text of the next cell is appended to Text(), then closed by EndCell().
   std::string& Text() { return text_; }
   void EndCell() {
-    const std::size_t begin = cells_.empty() ? 0 : cells_.back().end;
-    const std::size_t width = Width(std::string_view(text_).substr(begin));
-    const std::size_t column = cells_.size() % kColumns;
-    widths_[column] = std::max(widths_[column], width);
-    cells_.push_back({text_.size(), width});
+    const std::size_t bytes = text_.size() - cell_begin_;
+    const std::size_t width = Width(std::string_view(text_).substr(cell_begin_));
+    widths_[column_] = std::max(widths_[column_], width);
+    cells_.push_back({static_cast<std::uint16_t>(bytes), static_cast<std::uint16_t>(width)});
+    cell_begin_ = text_.size();
+    column_ = column_ + 1 == kColumns ? 0 : column_ + 1;
   }
   void AddCell(std::string_view text) {
     text_ += text;
@@ -99,31 +101,36 @@ class PointCells {
   }
   // The rows right-aligned in their columns; the mark, when there is one, after two spaces.
   void AppendLines(std::vector<std::string>& lines) const {
-    std::size_t begin = 0;
+    const char* text = text_.data();
     for (std::size_t first = 0; first < cells_.size(); first += kColumns) {
       std::string line;
-      line.reserve(cells_[first + kColumns - 1].end - begin + kColumns + 48);
+      line.reserve(kLineBytes);
       line += ' ';
       for (std::size_t column = 0; column < kColumns; ++column) {
         const Cell& cell = cells_[first + column];
-        const std::string_view text = std::string_view(text_).substr(begin, cell.end - begin);
         if (column + 1 < kColumns) {
-          line.append(widths_[column] + 1 - cell.width, ' ').append(text);
-        } else if (!text.empty()) {
-          line.append("  ").append(text);
+          line.append(widths_[column] + 1 - cell.width, ' ').append(text, cell.bytes);
+        } else if (cell.bytes > 0) {
+          line.append("  ").append(text, cell.bytes);
         }
-        begin = cell.end;
+        text += cell.bytes;
       }
       lines.push_back(std::move(line));
     }
   }
 
  private:
+  // About what a line of a large table takes: one allocation for most lines.
+  static constexpr std::size_t kLineBytes = 128;
+  // A cell is a number or a short mark (under 64 bytes): 16 bits hold its length. The
+  // width counts characters, not bytes: "—" and the marks are UTF-8.
   struct Cell {
-    std::size_t end;    // offset just past the cell's text
-    std::size_t width;  // characters, not bytes: "—" and the marks are UTF-8
+    std::uint16_t bytes;
+    std::uint16_t width;
   };
   std::string text_;
+  std::size_t cell_begin_ = 0;
+  std::size_t column_ = 0;
   std::vector<Cell> cells_;
   std::array<std::size_t, kColumns> widths_{};
 };
