@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -67,76 +68,105 @@ std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
          ", V0 = " + ValueWithUncertaintyText(branch->v0, branch->u_v0, sep) + " м/час";
 }
 
-// Calls `cell(column, text)` for each tab-separated cell of a row.
-template <typename Cell>
-void ForEachCell(const std::string& row, Cell cell) {
-  std::size_t begin = 0;
-  for (std::size_t column = 0;; ++column) {
-    const std::size_t end = row.find('\t', begin);
-    cell(column, std::string_view(row).substr(begin, end - begin));
-    if (end == std::string::npos) return;
-    begin = end + 1;
-  }
-}
-
 std::size_t Width(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
 }
 
-// The points' table, right-aligned columns. A large table has 100,000 rows: each row is
-// kept as one text with its cells separated by tabs until the column widths are known.
+// The cells of the points' table, written back to back into one text: a large table has
+// 100,000 rows, and one allocation per cell (or a split of each row afterwards) cost more
+// than formatting the numbers. The column widths are known only when all rows are in.
+class PointCells {
+ public:
+  static constexpr std::size_t kColumns = 11;
+
+  explicit PointCells(std::size_t rows) {
+    text_.reserve(rows * 96);
+    cells_.reserve(rows * kColumns);
+  }
+  // The text of the next cell is appended to Text(), then closed by EndCell().
+  std::string& Text() { return text_; }
+  void EndCell() {
+    const std::size_t bytes = text_.size() - cell_begin_;
+    const std::size_t width = Width(std::string_view(text_).substr(cell_begin_));
+    widths_[column_] = std::max(widths_[column_], width);
+    cells_.push_back({static_cast<std::uint16_t>(bytes), static_cast<std::uint16_t>(width)});
+    cell_begin_ = text_.size();
+    column_ = column_ + 1 == kColumns ? 0 : column_ + 1;
+  }
+  void AddCell(std::string_view text) {
+    text_ += text;
+    EndCell();
+  }
+  // The rows right-aligned in their columns; the mark, when there is one, after two spaces.
+  void AppendLines(std::vector<std::string>& lines) const {
+    const char* text = text_.data();
+    for (std::size_t first = 0; first < cells_.size(); first += kColumns) {
+      std::string line;
+      line.reserve(kLineBytes);
+      line += ' ';
+      for (std::size_t column = 0; column < kColumns; ++column) {
+        const Cell& cell = cells_[first + column];
+        if (column + 1 < kColumns) {
+          line.append(widths_[column] + 1 - cell.width, ' ').append(text, cell.bytes);
+        } else if (cell.bytes > 0) {
+          line.append("  ").append(text, cell.bytes);
+        }
+        text += cell.bytes;
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+
+ private:
+  // About what a line of a large table takes: one allocation for most lines.
+  static constexpr std::size_t kLineBytes = 128;
+  // A cell is a number or a short mark (under 64 bytes): 16 bits hold its length. The
+  // width counts characters, not bytes: "—" and the marks are UTF-8.
+  struct Cell {
+    std::uint16_t bytes;
+    std::uint16_t width;
+  };
+  std::string text_;
+  std::size_t cell_begin_ = 0;
+  std::size_t column_ = 0;
+  std::vector<Cell> cells_;
+  std::array<std::size_t, kColumns> widths_{};
+};
+
+// The points' table, right-aligned columns.
 void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
-  constexpr std::size_t kColumns = 11;
-  std::vector<std::string> rows;
-  rows.reserve(analysis.diagnostics.size() + 1);
-  rows.emplace_back(
-      "N\tV, м/час\tЗначение\tОстаток\th\tr\tt\tD Кука\tp (Бонф.)\tVпот без\tОтметка");
+  PointCells cells(analysis.diagnostics.size() + 1);
+  for (const std::string_view title :
+       {"N", "V, м/час", "Значение", "Остаток", "h", "r", "t", "D Кука", "p (Бонф.)", "Vпот без",
+        "Отметка"}) {
+    cells.AddCell(title);
+  }
   for (const PointDiagnostics& d : analysis.diagnostics) {
     const MeasuredPoint& p = d.point;
-    std::string row;
-    row.reserve(112);
     for (const std::optional<double> stored :
          {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
-      AppendStoredValue(row, stored, sep);
-      row += '\t';
+      AppendStoredValue(cells.Text(), stored, sep);
+      cells.EndCell();
     }
     for (const auto& [value, digits] :
          {std::pair(d.residual, 4), std::pair(d.leverage, 4), std::pair(d.studentized, 4),
           std::pair(d.external_studentized, 4), std::pair(d.cooks_distance, 4),
           std::pair(d.bonferroni_p, 4), std::pair(d.vpot_without, 6)}) {
-      AppendSignificant(row, value, digits, sep);
-      row += '\t';
+      AppendSignificant(cells.Text(), value, digits, sep);
+      cells.EndCell();
     }
     if (!p.in_fit) {
-      row += "отбракована, r пред. = " + SignificantText(d.prediction_studentized, 4, sep);
+      cells.Text() += "отбракована, r пред. = ";
+      AppendSignificant(cells.Text(), d.prediction_studentized, 4, sep);
     } else if (d.flagged.value_or(false)) {
-      row += "! выделяется";
+      cells.Text() += "! выделяется";
     }
-    rows.push_back(std::move(row));
+    cells.EndCell();
   }
-  std::array<std::size_t, kColumns> widths{};
-  for (const std::string& row : rows) {
-    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
-      widths[column] = std::max(widths[column], Width(cell));
-    });
-  }
-  for (std::string& row : rows) {
-    std::string text = " ";
-    text.reserve(row.size() + 48);
-    ForEachCell(row, [&](std::size_t column, std::string_view cell) {
-      if (column + 1 < kColumns) {
-        text.append(widths[column] + 1 - Width(cell), ' ');
-        text += cell;
-      } else if (!cell.empty()) {
-        text.append("  ").append(cell);
-      }
-    });
-    row = std::move(text);
-  }
-  lines.insert(lines.end(), std::make_move_iterator(rows.begin()),
-               std::make_move_iterator(rows.end()));
+  lines.reserve(lines.size() + analysis.diagnostics.size() + 16);
+  cells.AppendLines(lines);
 }
 
 void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
@@ -177,7 +207,8 @@ void AppendSignificant(std::string& text, std::optional<double> value, int digit
       std::to_chars(begin, begin + buffer.size(), *value, std::chars_format::general, digits).ptr;
   std::replace(begin, end, '.', decimal_separator);
   const bool minus_zero = end - begin == 2 && begin[0] == '-' && begin[1] == '0';
-  text.append(minus_zero ? begin + 1 : begin, end);
+  const char* const first = minus_zero ? begin + 1 : begin;
+  text.append(first, static_cast<std::size_t>(end - first));
 }
 
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
@@ -195,7 +226,7 @@ void AppendStoredValue(std::string& text, std::optional<double> value, char deci
   char* const begin = buffer.data();
   char* end = std::to_chars(begin, begin + buffer.size(), *value).ptr;  // shortest round trip
   std::replace(begin, end, '.', decimal_separator);
-  text.append(begin, end);
+  text.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::string StoredValueText(std::optional<double> value, char decimal_separator) {

@@ -2,8 +2,11 @@
 // Fieller interval, leverage 1, two exact branches, the flow-rate arithmetic and a profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_text.h"
@@ -291,6 +294,45 @@ TEST(StationProfile, ThreeStationsSortedWithTheirIntervals) {
 
 // The table is read through the engine without a change to the file, and only records
 // with METKA > 0 become points.
+// The points' table of the report, right-aligned by characters, not bytes ("—" and the
+// Cyrillic titles are UTF-8), with the marks after the last column: the worked example with
+// its outlier marked, and after the calculation with that point rejected.
+TEST(AnalysisText, PointTableAlignsItsColumns) {
+  MeasuredTable before = WorkedExampleAfterCalculation();
+  before.points[3].in_fit = true;
+  const struct {
+    MeasuredTable table;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {before,
+       {
+           "  N V, м/час Значение Остаток      h       r       t   D Кука p (Бонф.) Vпот без  Отметка",
+           "  1       10       25  0,9048 0,5238  0,2924   0,256  0,04703         1  1,60804",
+           "  2       20       44  0,2762 0,2952 0,07337 0,06359 0,001128         1  2,17869",
+           "  3       30       66   2,648  0,181  0,6525  0,5977  0,04702         1  1,82783",
+           "  4       40       75  -7,981  0,181  -1,967  -9,381   0,4273    0,0154  2,57009  ! выделяется",
+           "  5       50      105    2,39 0,2952  0,6351    0,58  0,08447         1  2,54368",
+           "  6       60      124   1,762 0,5238  0,5694  0,5144   0,1783         1  2,98429",
+       }},
+      {WorkedExampleAfterCalculation(),
+       {
+           "  N V, м/час Значение  Остаток      h        r        t    D Кука p (Бонф.) Vпот без  Отметка",
+           "  1       10       25 -0,02326 0,5349 -0,03627 -0,02962 0,0007566         1  2,58794",
+           "  2       20       44  -0,9302  0,314   -1,195   -1,347    0,3266         1  2,91096",
+           "  3       30       66    1,163 0,2093    1,391    1,906    0,2561    0,9844  2,35988",
+           "  4       40       75   -9,744      —        —        —         —         —        —  отбракована, r пред. = -9,381",
+           "  5       50      105   0,3488 0,3488   0,4599   0,3894   0,05664         1  2,60791",
+           "  6       60      124  -0,5581  0,593  -0,9307   -0,901    0,6311         1  2,32955",
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = AnalysisReportLines(AnalyzeTable(c.table, {}), ',');
+    const auto header = std::find(lines.begin(), lines.end(), c.expected.front());
+    ASSERT_GE(lines.end() - header, static_cast<std::ptrdiff_t>(c.expected.size()));
+    EXPECT_EQ(std::vector<std::string>(header, header + c.expected.size()), c.expected);
+  }
+}
+
 TEST(MeasuredTable, ReadsTheTableWithoutChangingIt) {
   testing::TempDir dir;
   std::vector<MeasurementRecord> records = testing::WorkedExample();
