@@ -38,14 +38,17 @@ TableCursor::~TableCursor() = default;
 
 void TableCursor::Open() {
   if (IsOpen()) return;
-  table_ = MeasurementTable::Open(locator_());
+  table_ = MeasurementTable::Open(locator_(), TableAccess::kReadWrite, &earlier_image_);
   LoadOrder();
   state_ = CursorState::kBrowse;
   StandOn(0);
 }
 
 void TableCursor::Close() noexcept {
-  if (table_) table_->DropHeldWrites();
+  if (table_) {
+    table_->DropHeldWrites();
+    earlier_image_ = table_->TakeImage();
+  }
   table_.reset();
   order_.clear();
   state_ = CursorState::kClosed;

@@ -35,7 +35,8 @@ class TableCursor {
 
   // Opens the table and stands on the first record; does nothing when already open.
   void Open();
-  // Drops a pending edit and closes the table (writes still held are dropped as well).
+  // Drops a pending edit and closes the table (writes still held are dropped as well); the
+  // cursor keeps the table's image for the next Open.
   void Close() noexcept;
   // The table file the cursor opens (asks the locator, as Open does).
   std::filesystem::path TablePath() const { return locator_(); }
@@ -113,6 +114,9 @@ class TableCursor {
 
   TableLocator locator_;
   std::unique_ptr<MeasurementTable> table_;
+  // What the table last closed left, so that opening the unchanged file again (a redraw
+  // opens it twice) does not decode its values again.
+  TableImage earlier_image_;
   std::vector<std::uint32_t> order_;  // physical numbers in NUM order
   CursorState state_ = CursorState::kClosed;
   int row_ = -1;
