@@ -365,7 +365,10 @@ bool MeasurementTable::ReadRecordsOver(const TableBytes& bytes, TableImage& earl
   }
   records_ = std::move(earlier.records);
   decoded_ = std::move(earlier.decoded);
+  std::vector<std::uint32_t> order = std::move(earlier.order);
+  const bool order_built = earlier.order_built;
   earlier = {};
+  bool unchanged = true;
   double unknown = 0;
   std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
   const std::size_t block_records = std::max<std::size_t>(1, (std::size_t{1} << 16) / record_size_);
@@ -375,14 +378,19 @@ bool MeasurementTable::ReadRecordsOver(const TableBytes& bytes, TableImage& earl
     const std::size_t start = first * record_size_;
     bytes.ReadAt(header_size_ + std::uint64_t{start}, block.data(), n * record_size_);
     if (std::memcmp(block.data(), records_.data() + start, n * record_size_) == 0) continue;
+    unchanged = false;
     for (std::size_t r = 0; r < n; ++r) {
       const char* const read = block.data() + r * record_size_;
       char* const held = records_.data() + start + r * record_size_;
       if (std::memcmp(read, held, record_size_) == 0) continue;
       std::memcpy(held, read, record_size_);
       std::fill_n(decoded_.begin() + static_cast<std::ptrdiff_t>((first + r) * kFieldCount),
-                 kFieldCount, unknown);
+                  kFieldCount, unknown);
     }
+  }
+  if (unchanged && order_built) {
+    order_ = std::move(order);
+    order_built_ = true;
   }
   return true;
 }
@@ -392,6 +400,8 @@ TableImage MeasurementTable::TakeImage() noexcept {
   image.header = std::move(header_);
   image.records = std::move(records_);
   image.decoded = std::move(decoded_);
+  image.order = std::move(order_);
+  image.order_built = order_built_;
   return image;
 }
 
@@ -419,6 +429,19 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   if (bits == kEmptyBits) return std::monostate{};
   if (InfoOf(field).kind == FieldKind::kReal) return known;
   return static_cast<std::int32_t>(known);
+}
+
+double MeasurementTable::ReadNumber(std::uint32_t physical, Field field) const {
+  const auto i = static_cast<std::size_t>(IndexOf(field));
+  const double known = decoded_[std::size_t{physical} * kFieldCount + i];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &known, sizeof bits);
+  if (bits == kEmptyBits) return 0.0;
+  if (bits != kUnknownBits) return known;
+  const FieldValue value = ReadField(physical, field);
+  if (const double* real = std::get_if<double>(&value)) return *real;
+  if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return *integer;
+  return 0.0;
 }
 
 FieldValue MeasurementTable::DecodeField(std::uint32_t physical, Field field) const {
@@ -533,6 +556,7 @@ void MeasurementTable::CheckStorable(const MeasurementRecord& record,
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   const std::size_t start = std::size_t{physical} * record_size_;
+  order_built_ = false;
   std::optional<TableLock> lock;
   scratch_.assign(records_.data() + start, record_size_);
   if (!holding_writes_) {
@@ -576,6 +600,7 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
 }
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
+  order_built_ = false;
   std::string bytes(record_size_ + 1, ' ');
   bytes[0] = dbase::kLive;
   for (const FieldInfo& info : AllFields()) EncodeInto(bytes, info.field, record[info.field]);
@@ -626,6 +651,7 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
 
 void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   const std::size_t start = std::size_t{physical} * record_size_;
+  order_built_ = false;
   std::optional<TableLock> lock;
   if (!holding_writes_) lock.emplace(BeginSingleWrite());
   StampDateIfFirstChange();
@@ -802,6 +828,7 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
 }
 
 std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
+  if (order_built_) return order_;
   struct Key {
     bool has_num;
     double num;
@@ -825,6 +852,8 @@ std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
   }
   std::vector<std::uint32_t> order(keys.size());
   std::transform(keys.begin(), keys.end(), order.begin(), [](const Key& k) { return k.physical; });
+  order_ = order;
+  order_built_ = true;
   return order;
 }
 

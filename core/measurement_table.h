@@ -53,6 +53,8 @@ struct TableImage {
   std::string header;
   RecordBytes records;
   std::vector<double> decoded;
+  std::vector<std::uint32_t> order;  // BuildOrder's, when it was built
+  bool order_built = false;
 };
 
 // The measurement table: a dBASE III file (zNT.DBF) held in memory as its record image.
@@ -85,6 +87,9 @@ class MeasurementTable {
   // One field of a stored record. Throws TableError naming the field and record when the
   // stored text is not a value of the field's kind.
   FieldValue ReadField(std::uint32_t physical, Field field) const;
+  // A numeric field as a number, an empty one as 0 (what ReadField gives, without the
+  // variant); the same errors.
+  double ReadNumber(std::uint32_t physical, Field field) const;
   MeasurementRecord ReadRecord(std::uint32_t physical) const;
 
   // Throws TableError when a field in `fields` holds a value it cannot store: a text over
@@ -171,6 +176,9 @@ class MeasurementTable {
   static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
   static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
   mutable std::vector<double> decoded_;
+  // BuildOrder's result until a write changes the records.
+  mutable std::vector<std::uint32_t> order_;
+  mutable bool order_built_ = false;
 };
 
 // Writes a new, valid table file holding these records (the delivered table, fixtures).

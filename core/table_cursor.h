@@ -105,6 +105,7 @@ class TableCursor {
 
  private:
   void RequireOpen() const;
+  const double* StoredNumber(Field field) const;
   void RequireRecord() const;
   void RequireEditing(Field field) const;
   void LoadOrder();
@@ -126,6 +127,7 @@ class TableCursor {
   // read (`decoded_`): a walk that reads two fields of a record parses two fields.
   mutable MeasurementRecord current_;
   mutable FieldMask decoded_;
+  mutable double number_ = 0;  // what StoredNumber gives
   FieldMask modified_;
   std::function<void(TableCursor&)> new_record_handler_;
 };
