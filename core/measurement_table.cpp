@@ -177,8 +177,7 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
 MeasurementTable::~MeasurementTable() = default;
 
 std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file,
-                                                         TableAccess access,
-                                                         TableImage* earlier) {
+                                                         TableAccess access, TableImage* earlier) {
   // The table is read under a shared lock, held for the moment it takes unless this
   // process holds the table already (a command's lock), so no writer changes it meanwhile.
   const TableLock lock(file, LockMode::kShared);

@@ -81,7 +81,7 @@ class RasterSurface : public DrawingSurface {
   // The row spans of the last small ellipse's box, rows -1 to height (a graph draws
   // thousands of points of one size).
   const std::vector<std::pair<std::int64_t, std::int64_t>>& EllipseSpans(std::int64_t width,
-                                                                          std::int64_t height);
+                                                                         std::int64_t height);
 
   QImage image_;
   std::int64_t spans_width_ = -1;

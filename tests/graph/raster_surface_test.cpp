@@ -260,7 +260,7 @@ TEST(RasterSurfaceEllipse, StaysInItsBoxTouchesEveryEdgeAndIsSymmetric) {
 
 // One surface drawing points of several sizes in turn gives each the pixels it has alone.
 TEST(RasterSurfaceEllipse, EachSizeDrawsAsOnAFreshSurface) {
-  const std::int32_t boxes[][4] = {{1, 1, 7, 7},    {10, 1, 17, 8},  {20, 1, 26, 7},
+  const std::int32_t boxes[][4] = {{1, 1, 7, 7},    {10, 1, 17, 8},   {20, 1, 26, 7},
                                    {1, 10, 21, 12}, {22, 10, 28, 16}, {1, 14, 6, 23}};
   RasterSurface shared = WhiteSurface(30, 24);
   for (const auto& box : boxes) {
