@@ -177,7 +177,7 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
 MeasurementTable::~MeasurementTable() = default;
 
 std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file,
-                                                         TableAccess access) {
+                                                         TableAccess access, TableImage* earlier) {
   // The table is read under a shared lock, held for the moment it takes unless this
   // process holds the table already (a command's lock), so no writer changes it meanwhile.
   const TableLock lock(file, LockMode::kShared);
@@ -187,7 +187,7 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
   const TableBytes bytes = table->BytesBeforeInterruptedChange();
   table->ReadHeader(bytes);
   table->ReadFields();
-  table->ReadRecords(bytes);
+  table->ReadRecords(bytes, earlier);
   return table;
 }
 
@@ -292,7 +292,7 @@ void MeasurementTable::ReadFields() {
 // The header's record count is authoritative. A file one whole record longer (an append
 // killed between the record and the new count) opens with the extra record ignored; the
 // next write cuts it off.
-void MeasurementTable::ReadRecords(const TableBytes& bytes) {
+void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier) {
   const std::string name = "Table " + path_.string();
   const std::uint64_t size = bytes.Size();
   const std::uint64_t needed = header_size_ + std::uint64_t{count_} * record_size_;
@@ -328,18 +328,20 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes) {
             " байт");
   };
   if (needed > memory || needed - header_size_ > records_.max_size()) throw too_large();
-  try {
-    records_.resize(static_cast<std::size_t>(needed - header_size_));
-  } catch (const std::bad_alloc&) {
-    throw too_large();
-  }
-  if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
-  double unknown = 0;
-  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
-  try {
-    decoded_.assign(std::size_t{count_} * kFieldCount, unknown);
-  } catch (const std::bad_alloc&) {
-    throw too_large();
+  if (!earlier || !ReadRecordsOver(bytes, *earlier)) {
+    try {
+      records_.resize(static_cast<std::size_t>(needed - header_size_));
+    } catch (const std::bad_alloc&) {
+      throw too_large();
+    }
+    if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
+    double unknown = 0;
+    std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+    try {
+      decoded_.assign(std::size_t{count_} * kFieldCount, unknown);
+    } catch (const std::bad_alloc&) {
+      throw too_large();
+    }
   }
   if (interrupted_append) {
     tail_.assign(1, dbase::kEndOfFile);
@@ -348,6 +350,58 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes) {
     tail_.assign(static_cast<std::size_t>(extra), '\0');
     if (extra != 0) bytes.ReadAt(needed, tail_.data(), tail_.size());
   }
+}
+
+// Reads the records over the earlier image of the same layout, a block at a time: a
+// record whose bytes differ from the image's is copied in and its decoded values are
+// forgotten, the others keep theirs. False (the image left as it was) when the header
+// differs: another count, layout or date.
+bool MeasurementTable::ReadRecordsOver(const TableBytes& bytes, TableImage& earlier) {
+  const std::size_t size = std::size_t{count_} * record_size_;
+  if (earlier.header != header_ || earlier.records.size() != size ||
+      earlier.decoded.size() != std::size_t{count_} * kFieldCount) {
+    return false;
+  }
+  records_ = std::move(earlier.records);
+  decoded_ = std::move(earlier.decoded);
+  std::vector<std::uint32_t> order = std::move(earlier.order);
+  const bool order_built = earlier.order_built;
+  earlier = {};
+  bool unchanged = true;
+  double unknown = 0;
+  std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
+  const std::size_t block_records = std::max<std::size_t>(1, (std::size_t{1} << 16) / record_size_);
+  RecordBytes block(block_records * record_size_);
+  for (std::size_t first = 0; first < count_; first += block_records) {
+    const std::size_t n = std::min<std::size_t>(block_records, count_ - first);
+    const std::size_t start = first * record_size_;
+    bytes.ReadAt(header_size_ + std::uint64_t{start}, block.data(), n * record_size_);
+    if (std::memcmp(block.data(), records_.data() + start, n * record_size_) == 0) continue;
+    unchanged = false;
+    for (std::size_t r = 0; r < n; ++r) {
+      const char* const read = block.data() + r * record_size_;
+      char* const held = records_.data() + start + r * record_size_;
+      if (std::memcmp(read, held, record_size_) == 0) continue;
+      std::memcpy(held, read, record_size_);
+      std::fill_n(decoded_.begin() + static_cast<std::ptrdiff_t>((first + r) * kFieldCount),
+                  kFieldCount, unknown);
+    }
+  }
+  if (unchanged && order_built) {
+    order_ = std::move(order);
+    order_built_ = true;
+  }
+  return true;
+}
+
+TableImage MeasurementTable::TakeImage() noexcept {
+  TableImage image;
+  image.header = std::move(header_);
+  image.records = std::move(records_);
+  image.decoded = std::move(decoded_);
+  image.order = std::move(order_);
+  image.order_built = order_built_;
+  return image;
 }
 
 bool MeasurementTable::IsDeleted(std::uint32_t physical) const {
@@ -374,6 +428,19 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   if (bits == kEmptyBits) return std::monostate{};
   if (InfoOf(field).kind == FieldKind::kReal) return known;
   return static_cast<std::int32_t>(known);
+}
+
+double MeasurementTable::ReadNumber(std::uint32_t physical, Field field) const {
+  const auto i = static_cast<std::size_t>(IndexOf(field));
+  const double known = decoded_[std::size_t{physical} * kFieldCount + i];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &known, sizeof bits);
+  if (bits == kEmptyBits) return 0.0;
+  if (bits != kUnknownBits) return known;
+  const FieldValue value = ReadField(physical, field);
+  if (const double* real = std::get_if<double>(&value)) return *real;
+  if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return *integer;
+  return 0.0;
 }
 
 FieldValue MeasurementTable::DecodeField(std::uint32_t physical, Field field) const {
@@ -488,6 +555,7 @@ void MeasurementTable::CheckStorable(const MeasurementRecord& record,
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   const std::size_t start = std::size_t{physical} * record_size_;
+  order_built_ = false;
   std::optional<TableLock> lock;
   scratch_.assign(records_.data() + start, record_size_);
   if (!holding_writes_) {
@@ -531,6 +599,7 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
 }
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
+  order_built_ = false;
   std::string bytes(record_size_ + 1, ' ');
   bytes[0] = dbase::kLive;
   for (const FieldInfo& info : AllFields()) EncodeInto(bytes, info.field, record[info.field]);
@@ -581,6 +650,7 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
 
 void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   const std::size_t start = std::size_t{physical} * record_size_;
+  order_built_ = false;
   std::optional<TableLock> lock;
   if (!holding_writes_) lock.emplace(BeginSingleWrite());
   StampDateIfFirstChange();
@@ -757,6 +827,7 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
 }
 
 std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
+  if (order_built_) return order_;
   struct Key {
     bool has_num;
     double num;
@@ -770,12 +841,18 @@ std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
     const double* value = std::get_if<double>(&num);
     keys.push_back({value != nullptr, value ? *value : 0.0, p});
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  const auto before = [](const Key& a, const Key& b) {
     if (a.has_num != b.has_num) return !a.has_num;
     return a.num < b.num;
-  });
+  };
+  // Records are mostly stored in NUM order already; a stable sort would leave them as they are.
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+    std::stable_sort(keys.begin(), keys.end(), before);
+  }
   std::vector<std::uint32_t> order(keys.size());
   std::transform(keys.begin(), keys.end(), order.begin(), [](const Key& k) { return k.physical; });
+  order_ = order;
+  order_built_ = true;
   return order;
 }
 

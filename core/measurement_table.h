@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measurement_record.h"
@@ -22,6 +24,39 @@ class TableBytes;
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
 
+// A buffer of record bytes that a resize does not fill first: the file's bytes are read
+// over it at once.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  explicit UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using RecordBytes = std::vector<char, UninitializedAllocator<char>>;
+
+// What a closed table leaves to the next Open of its file: the header and record bytes it
+// held and the values it had decoded from them. The next Open still reads and checks the
+// whole file; it keeps a decoded value only where the record's bytes are unchanged.
+struct TableImage {
+  std::string header;
+  RecordBytes records;
+  std::vector<double> decoded;
+  std::vector<std::uint32_t> order;  // BuildOrder's, when it was built
+  bool order_built = false;
+};
+
 // The measurement table: a dBASE III file (zNT.DBF) held in memory as its record image.
 // Every change is written through to the file (and to the disk) before the call returns,
 // unless writes are held: then changes collect in the image until StoreHeldWrites puts
@@ -35,8 +70,11 @@ class MeasurementTable {
   // group of changes is written back first when this process holds the table exclusively,
   // else the table is read as the journal says it was. A table opened with kReadOnly
   // refuses every write.
+  // `earlier`, when given, is what an earlier table of this file left (see TableImage);
+  // Open takes its buffers.
   static std::unique_ptr<MeasurementTable> Open(const std::filesystem::path& file,
-                                                TableAccess access = TableAccess::kReadWrite);
+                                                TableAccess access = TableAccess::kReadWrite,
+                                                TableImage* earlier = nullptr);
   ~MeasurementTable();
   MeasurementTable(const MeasurementTable&) = delete;
   MeasurementTable& operator=(const MeasurementTable&) = delete;
@@ -49,6 +87,9 @@ class MeasurementTable {
   // One field of a stored record. Throws TableError naming the field and record when the
   // stored text is not a value of the field's kind.
   FieldValue ReadField(std::uint32_t physical, Field field) const;
+  // A numeric field as a number, an empty one as 0 (what ReadField gives, without the
+  // variant); the same errors.
+  double ReadNumber(std::uint32_t physical, Field field) const;
   MeasurementRecord ReadRecord(std::uint32_t physical) const;
 
   // Throws TableError when a field in `fields` holds a value it cannot store: a text over
@@ -71,6 +112,9 @@ class MeasurementTable {
   void HoldWrites();
   void StoreHeldWrites();
   void DropHeldWrites() noexcept;
+  // Gives up the header, record bytes and decoded values for a later Open of the file
+  // (the table is closed after this).
+  TableImage TakeImage() noexcept;
 
   // Physical numbers of the live records in ascending NUM, stable by physical position,
   // records with an empty NUM first (the index "NUM").
@@ -88,7 +132,8 @@ class MeasurementTable {
   TableBytes BytesBeforeInterruptedChange();
   void ReadHeader(const TableBytes& bytes);
   void ReadFields();
-  void ReadRecords(const TableBytes& bytes);
+  void ReadRecords(const TableBytes& bytes, TableImage* earlier);
+  bool ReadRecordsOver(const TableBytes& bytes, TableImage& earlier);
   std::string EncodeField(Field field, const FieldValue& value) const;
   FieldValue DecodeField(std::uint32_t physical, Field field) const;
   bool EncodeInto(std::string& record_bytes, Field field, const FieldValue& value) const;
@@ -109,7 +154,7 @@ class MeasurementTable {
   std::array<std::uint16_t, kFieldCount> offset_{};  // of each field within a record
   std::array<std::uint8_t, kFieldCount> width_{};
   std::string header_;               // header_size_ bytes: header and field descriptors
-  std::vector<char> records_;        // count_ * record_size_ bytes, as in the file
+  RecordBytes records_;              // count_ * record_size_ bytes, as in the file
   std::string tail_;                 // what follows the records: the end-of-file mark, if any
   bool tail_needs_writing_ = false;  // the file still holds an interrupted append's record
   bool date_written_ = false;
@@ -131,6 +176,9 @@ class MeasurementTable {
   static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
   static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
   mutable std::vector<double> decoded_;
+  // BuildOrder's result until a write changes the records.
+  mutable std::vector<std::uint32_t> order_;
+  mutable bool order_built_ = false;
 };
 
 // Writes a new, valid table file holding these records (the delivered table, fixtures).

@@ -38,14 +38,17 @@ TableCursor::~TableCursor() = default;
 
 void TableCursor::Open() {
   if (IsOpen()) return;
-  table_ = MeasurementTable::Open(locator_());
+  table_ = MeasurementTable::Open(locator_(), TableAccess::kReadWrite, &earlier_image_);
   LoadOrder();
   state_ = CursorState::kBrowse;
   StandOn(0);
 }
 
 void TableCursor::Close() noexcept {
-  if (table_) table_->DropHeldWrites();
+  if (table_) {
+    table_->DropHeldWrites();
+    earlier_image_ = table_->TakeImage();
+  }
   table_.reset();
   order_.clear();
   state_ = CursorState::kClosed;
@@ -218,6 +221,7 @@ void TableCursor::StoreHeldWrites() {
 
 double TableCursor::ReadReal(Field field) const {
   RequireKind(field, FieldKind::kReal, "read as a real number");
+  if (const double* stored = StoredNumber(field)) return *stored;
   const FieldValue& value = Value(field);
   const double* real = std::get_if<double>(&value);
   return real ? *real : 0.0;
@@ -225,6 +229,7 @@ double TableCursor::ReadReal(Field field) const {
 
 std::int32_t TableCursor::ReadInteger(Field field) const {
   RequireKind(field, FieldKind::kSmallInt, "read as a whole number");
+  if (const double* stored = StoredNumber(field)) return static_cast<std::int32_t>(*stored);
   const FieldValue& value = Value(field);
   const std::int32_t* integer = std::get_if<std::int32_t>(&value);
   return integer ? *integer : 0;
@@ -244,6 +249,15 @@ Cp1251Text TableCursor::ReadText(Field field, char decimal_separator) const {
 
 bool TableCursor::IsEmpty(Field field) const {
   return std::holds_alternative<std::monostate>(Value(field));
+}
+
+// A numeric field of the current record not read into the record yet comes straight from
+// the table's decoded values; null when the record holds it (read before, or an edit).
+const double* TableCursor::StoredNumber(Field field) const {
+  RequireOpen();
+  if (decoded_.test(static_cast<std::size_t>(IndexOf(field)))) return nullptr;
+  number_ = table_->ReadNumber(order_[static_cast<std::size_t>(row_)], field);
+  return &number_;
 }
 
 const FieldValue& TableCursor::Value(Field field) const {

@@ -35,7 +35,8 @@ class TableCursor {
 
   // Opens the table and stands on the first record; does nothing when already open.
   void Open();
-  // Drops a pending edit and closes the table (writes still held are dropped as well).
+  // Drops a pending edit and closes the table (writes still held are dropped as well); the
+  // cursor keeps the table's image for the next Open.
   void Close() noexcept;
   // The table file the cursor opens (asks the locator, as Open does).
   std::filesystem::path TablePath() const { return locator_(); }
@@ -104,6 +105,7 @@ class TableCursor {
 
  private:
   void RequireOpen() const;
+  const double* StoredNumber(Field field) const;
   void RequireRecord() const;
   void RequireEditing(Field field) const;
   void LoadOrder();
@@ -113,6 +115,9 @@ class TableCursor {
 
   TableLocator locator_;
   std::unique_ptr<MeasurementTable> table_;
+  // What the table last closed left, so that opening the unchanged file again (a redraw
+  // opens it twice) does not decode its values again.
+  TableImage earlier_image_;
   std::vector<std::uint32_t> order_;  // physical numbers in NUM order
   CursorState state_ = CursorState::kClosed;
   int row_ = -1;
@@ -122,6 +127,7 @@ class TableCursor {
   // read (`decoded_`): a walk that reads two fields of a record parses two fields.
   mutable MeasurementRecord current_;
   mutable FieldMask decoded_;
+  mutable double number_ = 0;  // what StoredNumber gives
   FieldMask modified_;
   std::function<void(TableCursor&)> new_record_handler_;
 };

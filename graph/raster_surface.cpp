@@ -22,6 +22,8 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
+// Ellipses up to this height take their row spans from a table kept for their size.
+constexpr std::int64_t kSmallEllipse = 64;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -117,6 +119,19 @@ void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2,
           brush_);
 }
 
+const std::vector<std::pair<std::int64_t, std::int64_t>>& RasterSurface::EllipseSpans(
+    std::int64_t width, std::int64_t height) {
+  if (width != spans_width_ || height != spans_height_) {
+    spans_.clear();
+    for (std::int64_t row = -1; row <= height; ++row) {
+      spans_.push_back(EllipseRowSpan(width, height, row));
+    }
+    spans_width_ = width;
+    spans_height_ = height;
+  }
+  return spans_;
+}
+
 void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   const std::int64_t width = std::int64_t{x2} - x1;
   const std::int64_t height = std::int64_t{y2} - y1;
@@ -124,13 +139,18 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
   const Pixels pixels = WritablePixels();
   const std::int64_t first_row = std::max<std::int64_t>(y1, 0);
   const std::int64_t last_row = std::min<std::int64_t>(y2, pixels.height);
+  const bool small = height <= kSmallEllipse;
+  const auto* const spans = small ? &EllipseSpans(width, height) : nullptr;
+  auto span = [&](std::int64_t row) {
+    return small ? (*spans)[static_cast<std::size_t>(row + 1)] : EllipseRowSpan(width, height, row);
+  };
   for (std::int64_t y = first_row; y < last_row; ++y) {
     const std::int64_t row = y - y1;
-    const auto [first, last] = EllipseRowSpan(width, height, row);
+    const auto [first, last] = span(row);
     if (first >= last) continue;
     // A pixel is on the outline when a neighbour left, right, above or below lies outside.
-    const auto above = EllipseRowSpan(width, height, row - 1);
-    const auto below = EllipseRowSpan(width, height, row + 1);
+    const auto above = span(row - 1);
+    const auto below = span(row + 1);
     const std::int64_t inner_first = std::max({first + 1, above.first, below.first});
     const std::int64_t inner_last = std::min({last - 1, above.second, below.second});
     Fill(pixels, x1 + first, y, x1 + last, y + 1, pen_);

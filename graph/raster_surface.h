@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graph/drawing_surface.h"
 #include "graph/text_cells.h"
@@ -76,7 +78,15 @@ class RasterSurface : public DrawingSurface {
     return reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
   }
 
+  // The row spans of the last small ellipse's box, rows -1 to height (a graph draws
+  // thousands of points of one size).
+  const std::vector<std::pair<std::int64_t, std::int64_t>>& EllipseSpans(std::int64_t width,
+                                                                         std::int64_t height);
+
   QImage image_;
+  std::int64_t spans_width_ = -1;
+  std::int64_t spans_height_ = -1;
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
   // The size last given to SetSize, which an empty picture does not keep.
   std::int32_t requested_width_ = 0;
   std::int32_t requested_height_ = 0;

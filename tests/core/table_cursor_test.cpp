@@ -275,6 +275,38 @@ TEST_F(TableCursorTest, WritesNeedAnEditAndTheRightKind) {
   PostIfEditing(cursor);  // nothing pending: nothing happens
 }
 
+// A cursor keeps what it had read for its next Open; the table written anew between the two
+// (same header: same count, layout and date) must be read as it is now.
+TEST_F(TableCursorTest, OpenAfterCloseReadsWhatChangedMeanwhile) {
+  const auto file = Table({Point(1, 10, 1), Point(2, 20, 2), Point(3, 30, 3)});
+  TableCursor cursor(TableAtPath(file));
+  auto read_x = [&] {
+    std::vector<double> xs;
+    cursor.Open();
+    for (cursor.First(); !cursor.AtEnd(); cursor.Next()) xs.push_back(cursor.ReadReal(Field::X));
+    cursor.Close();
+    return xs;
+  };
+  EXPECT_EQ(read_x(), (std::vector<double>{10, 20, 30}));
+  EXPECT_EQ(read_x(), (std::vector<double>{10, 20, 30}));  // unchanged file, kept values
+
+  Table({Point(1, 10, 1), Point(2, 25, 2), Point(3, 30, 3)});  // one field of one record
+  EXPECT_EQ(read_x(), (std::vector<double>{10, 25, 30}));
+  Table({Point(4, 10, 1), Point(2, 25, 2), Point(3, 30, 3)});  // NUM: another order
+  EXPECT_EQ(read_x(), (std::vector<double>{25, 30, 10}));
+
+  TableCursor other(TableAtPath(file));  // a change through another cursor
+  other.Open();
+  other.Delete();
+  other.Edit();
+  other.WriteReal(Field::X, 31);
+  other.Post();
+  other.Close();
+  EXPECT_EQ(read_x(), (std::vector<double>{31, 10}));
+  Table({Point(1, 10, 1)});  // another count
+  EXPECT_EQ(read_x(), (std::vector<double>{10}));
+}
+
 TEST_F(TableCursorTest, OpenFailsCleanlyAndCanBeRetried) {
   const auto file = dir_.Path() / "zNT.DBF";
   TableCursor cursor(TableAtPath(file));

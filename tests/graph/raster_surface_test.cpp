@@ -259,6 +259,32 @@ TEST(RasterSurfaceEllipse, StaysInItsBoxTouchesEveryEdgeAndIsSymmetric) {
   }
 }
 
+// One surface drawing points of several sizes in turn gives each the pixels it has alone.
+TEST(RasterSurfaceEllipse, EachSizeDrawsAsOnAFreshSurface) {
+  const std::int32_t boxes[][4] = {{1, 1, 7, 7},    {10, 1, 17, 8},   {20, 1, 26, 7},
+                                   {1, 10, 21, 12}, {22, 10, 28, 16}, {1, 14, 6, 23}};
+  RasterSurface shared = WhiteSurface(30, 24);
+  for (const auto& box : boxes) {
+    shared.Ellipse(box[0], box[1], box[2], box[3]);
+  }
+  RasterSurface separate = WhiteSurface(30, 24);
+  for (const auto& box : boxes) {
+    RasterSurface alone = WhiteSurface(30, 24);
+    alone.Ellipse(box[0], box[1], box[2], box[3]);
+    const Rows_ rows = Rows(alone);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      for (std::size_t x = 0; x < rows[y].size(); ++x) {
+        if (rows[y][x] != '.') {
+          separate.SetBrushColor(rows[y][x] == 'P' ? clRed : clPurple);
+          separate.FillRect(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                            static_cast<std::int32_t>(x + 1), static_cast<std::int32_t>(y + 1));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Rows(shared), Rows(separate));
+}
+
 TEST(RasterSurfaceEllipse, HugeEllipsesAreClippedAndEmptyBoxesDrawNothing) {
   RasterSurface surface = WhiteSurface(6, 4);
   surface.Ellipse(3, 3, 3, 5);
