@@ -138,9 +138,8 @@ class PointCells {
 // The points' table, right-aligned columns.
 void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
   PointCells cells(analysis.diagnostics.size() + 1);
-  for (const std::string_view title :
-       {"N", "V, м/час", "Значение", "Остаток", "h", "r", "t", "D Кука", "p (Бонф.)", "Vпот без",
-        "Отметка"}) {
+  for (const std::string_view title : {"N", "V, м/час", "Значение", "Остаток", "h", "r", "t",
+                                       "D Кука", "p (Бонф.)", "Vпот без", "Отметка"}) {
     cells.AddCell(title);
   }
   for (const PointDiagnostics& d : analysis.diagnostics) {
