@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/analysis_text.h"
+#include "analysis/number_chars.h"
 
 namespace znt::cli {
 namespace {
@@ -63,7 +64,7 @@ void AppendNumber(std::string& text, std::optional<double> value) {
   }
   std::array<char, 32> digits;
   const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), *value);  // round trip
+      ShortestToChars(digits.data(), digits.data() + digits.size(), *value);  // round trip
   text.append(digits.data(), result.ptr);
 }
 

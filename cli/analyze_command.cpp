@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_text.h"
@@ -26,16 +27,8 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
     WriteAnalysisJson(analysis, out);
     return 0;
   }
-  // A large table's report has 100,000 lines: written in big pieces, not line by line.
-  std::string text;
-  for (const std::string& report_line : AnalysisReportLines(analysis, LocaleDecimalSeparator())) {
-    text.append(report_line).push_back('\n');
-    if (text.size() >= (1u << 20)) {
-      out << text;
-      text.clear();
-    }
-  }
-  out << text;
+  WriteAnalysisReport(analysis, LocaleDecimalSeparator(),
+                      [&out](std::string_view piece) { out << piece; });
   return 0;
 }
 
