@@ -77,15 +77,14 @@ char* WriteFlag(char* out, std::optional<bool> value) {
 }
 
 void AppendDiagnostic(std::string& text, const PointDiagnostics& d) {
-  using namespace std::string_view_literals;
   const std::array<std::pair<std::string_view, std::optional<double>>, 7> numbers = {
-      {{"\"residual\":"sv, d.residual},
-       {",\"leverage\":"sv, d.leverage},
-       {",\"studentized\":"sv, d.studentized},
-       {",\"external_studentized\":"sv, d.external_studentized},
-       {",\"cooks_distance\":"sv, d.cooks_distance},
-       {",\"bonferroni_p\":"sv, d.bonferroni_p},
-       {",\"vpot_without\":"sv, d.vpot_without}}};
+      {{"\"residual\":", d.residual},
+       {",\"leverage\":", d.leverage},
+       {",\"studentized\":", d.studentized},
+       {",\"external_studentized\":", d.external_studentized},
+       {",\"cooks_distance\":", d.cooks_distance},
+       {",\"bonferroni_p\":", d.bonferroni_p},
+       {",\"vpot_without\":", d.vpot_without}}};
   // The keys take under 200 bytes, the eleven numbers and two flags at most 32 each.
   std::array<char, 1024> object;
   char* out = WriteText(object.data(), "{\"num\":");
