@@ -116,10 +116,11 @@ char* Layout(char* out, bool negative, const RoundedDigits& rounded, int digits)
   return std::to_chars(out, out + 3, magnitude).ptr;
 }
 
-// A whole number w with 0 < |w| < 2^53 lies within half a unit of every double next to it,
-// so no decimal with fewer significant digits reads back to it: its shortest digits are its
-// own, trailing zeros dropped. to_chars then writes them plain, or as d.ddde+XX when that
-// is shorter (100000 -> "1e+05"; a tie stays plain).
+// Below 2^53 the doubles next to a whole number w are at most 1 away, so a decimal that
+// reads back to w lies within 1/2 of it, while one with fewer significant digits than w
+// (its trailing zeros dropped) is at least 1 away: w's own digits are the shortest.
+// to_chars writes them plain, or as d.ddde+XX when that is shorter (100000 -> "1e+05"; a
+// tie stays plain).
 bool WriteWhole(char*& out, double value) {
   constexpr double kExactWholes = 9007199254740992.0;  // 2^53
   const double magnitude = std::fabs(value);
