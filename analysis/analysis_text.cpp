@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <utility>
+
+#include "analysis/number_chars.h"
+#include "analysis/point_table_text.h"
 
 namespace znt {
 namespace {
@@ -74,100 +78,6 @@ std::size_t Width(std::string_view text) {
   }));
 }
 
-// The cells of the points' table, written back to back into one text: a large table has
-// 100,000 rows, and one allocation per cell (or a split of each row afterwards) cost more
-// than formatting the numbers. The column widths are known only when all rows are in.
-class PointCells {
- public:
-  static constexpr std::size_t kColumns = 11;
-
-  explicit PointCells(std::size_t rows) {
-    text_.reserve(rows * 96);
-    cells_.reserve(rows * kColumns);
-  }
-  // The text of the next cell is appended to Text(), then closed by EndCell().
-  std::string& Text() { return text_; }
-  void EndCell() {
-    const std::size_t bytes = text_.size() - cell_begin_;
-    const std::size_t width = Width(std::string_view(text_).substr(cell_begin_));
-    widths_[column_] = std::max(widths_[column_], width);
-    cells_.push_back({static_cast<std::uint16_t>(bytes), static_cast<std::uint16_t>(width)});
-    cell_begin_ = text_.size();
-    column_ = column_ + 1 == kColumns ? 0 : column_ + 1;
-  }
-  void AddCell(std::string_view text) {
-    text_ += text;
-    EndCell();
-  }
-  // The rows right-aligned in their columns; the mark, when there is one, after two spaces.
-  void AppendLines(std::vector<std::string>& lines) const {
-    const char* text = text_.data();
-    for (std::size_t first = 0; first < cells_.size(); first += kColumns) {
-      std::string line;
-      line.reserve(kLineBytes);
-      line += ' ';
-      for (std::size_t column = 0; column < kColumns; ++column) {
-        const Cell& cell = cells_[first + column];
-        if (column + 1 < kColumns) {
-          line.append(widths_[column] + 1 - cell.width, ' ').append(text, cell.bytes);
-        } else if (cell.bytes > 0) {
-          line.append("  ").append(text, cell.bytes);
-        }
-        text += cell.bytes;
-      }
-      lines.push_back(std::move(line));
-    }
-  }
-
- private:
-  // About what a line of a large table takes: one allocation for most lines.
-  static constexpr std::size_t kLineBytes = 128;
-  // A cell is a number or a short mark (under 64 bytes): 16 bits hold its length. The
-  // width counts characters, not bytes: "—" and the marks are UTF-8.
-  struct Cell {
-    std::uint16_t bytes;
-    std::uint16_t width;
-  };
-  std::string text_;
-  std::size_t cell_begin_ = 0;
-  std::size_t column_ = 0;
-  std::vector<Cell> cells_;
-  std::array<std::size_t, kColumns> widths_{};
-};
-
-// The points' table, right-aligned columns.
-void AddPointTable(std::vector<std::string>& lines, const TableAnalysis& analysis, char sep) {
-  PointCells cells(analysis.diagnostics.size() + 1);
-  for (const std::string_view title : {"N", "V, м/час", "Значение", "Остаток", "h", "r", "t",
-                                       "D Кука", "p (Бонф.)", "Vпот без", "Отметка"}) {
-    cells.AddCell(title);
-  }
-  for (const PointDiagnostics& d : analysis.diagnostics) {
-    const MeasuredPoint& p = d.point;
-    for (const std::optional<double> stored :
-         {p.num, std::optional<double>(p.x), std::optional<double>(p.y)}) {
-      AppendStoredValue(cells.Text(), stored, sep);
-      cells.EndCell();
-    }
-    for (const auto& [value, digits] :
-         {std::pair(d.residual, 4), std::pair(d.leverage, 4), std::pair(d.studentized, 4),
-          std::pair(d.external_studentized, 4), std::pair(d.cooks_distance, 4),
-          std::pair(d.bonferroni_p, 4), std::pair(d.vpot_without, 6)}) {
-      AppendSignificant(cells.Text(), value, digits, sep);
-      cells.EndCell();
-    }
-    if (!p.in_fit) {
-      cells.Text() += "отбракована, r пред. = ";
-      AppendSignificant(cells.Text(), d.prediction_studentized, 4, sep);
-    } else if (d.flagged.value_or(false)) {
-      cells.Text() += "! выделяется";
-    }
-    cells.EndCell();
-  }
-  lines.reserve(lines.size() + analysis.diagnostics.size() + 16);
-  cells.AppendLines(lines);
-}
-
 void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, const PipeInputs& pipe,
              char sep) {
   const FlowRate& rate = *analysis.rate;
@@ -194,20 +104,33 @@ void AddRate(std::vector<std::string>& lines, const TableAnalysis& analysis, con
 
 }  // namespace
 
+char* WriteSignificant(char* out, std::optional<double> value, int digits, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    return std::copy_n(kUndefinedText, std::char_traits<char>::length(kUndefinedText), out);
+  }
+  char* const end = SignificantToChars(out, out + kNumberTextRoom, *value, digits).ptr;
+  if (decimal_separator != '.') std::replace(out, end, '.', decimal_separator);
+  if (end - out == 2 && out[0] == '-' && out[1] == '0') {  // -0: no sign
+    out[0] = '0';
+    return out + 1;
+  }
+  return end;
+}
+
+char* WriteStoredValue(char* out, std::optional<double> value, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) {
+    return std::copy_n(kUndefinedText, std::char_traits<char>::length(kUndefinedText), out);
+  }
+  char* const end = ShortestToChars(out, out + kNumberTextRoom, *value).ptr;
+  if (decimal_separator != '.') std::replace(out, end, '.', decimal_separator);
+  return end;
+}
+
 void AppendSignificant(std::string& text, std::optional<double> value, int digits,
                        char decimal_separator) {
-  if (!value || !std::isfinite(*value)) {
-    text += kUndefinedText;
-    return;
-  }
-  std::array<char, 64> buffer;
-  char* const begin = buffer.data();
-  char* end =
-      std::to_chars(begin, begin + buffer.size(), *value, std::chars_format::general, digits).ptr;
-  std::replace(begin, end, '.', decimal_separator);
-  const bool minus_zero = end - begin == 2 && begin[0] == '-' && begin[1] == '0';
-  const char* const first = minus_zero ? begin + 1 : begin;
-  text.append(first, static_cast<std::size_t>(end - first));
+  std::array<char, kNumberTextRoom> buffer;
+  char* const end = WriteSignificant(buffer.data(), value, digits, decimal_separator);
+  text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator) {
@@ -217,15 +140,9 @@ std::string SignificantText(std::optional<double> value, int digits, char decima
 }
 
 void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator) {
-  if (!value || !std::isfinite(*value)) {
-    text += kUndefinedText;
-    return;
-  }
-  std::array<char, 32> buffer;
-  char* const begin = buffer.data();
-  char* end = std::to_chars(begin, begin + buffer.size(), *value).ptr;  // shortest round trip
-  std::replace(begin, end, '.', decimal_separator);
-  text.append(begin, static_cast<std::size_t>(end - begin));
+  std::array<char, kNumberTextRoom> buffer;
+  char* const end = WriteStoredValue(buffer.data(), value, decimal_separator);
+  text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 std::string StoredValueText(std::optional<double> value, char decimal_separator) {
@@ -321,8 +238,11 @@ std::string RateWarningRussian(RateWarning warning, const FlowRate& rate, char s
          " меньше 4000; в ламинарном потоке VPCF около " + SignificantText(0.5, 6, sep) + ".";
 }
 
-std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep,
-                                             ReportPoints points) {
+namespace {
+
+// The report's lines before the points' table: the line, the velocity and the table's
+// title.
+std::vector<std::string> HeadLines(const TableAnalysis& analysis, char sep) {
   const LineStatistics& fit = analysis.fit;
   const VelocityEstimate& vpot = analysis.vpot;
   const MeasuredTable& table = analysis.table;
@@ -358,7 +278,12 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
   }
   lines.push_back(std::string("Точки (! выделяется: p Бонферрони < 0") + sep +
                   "05 или D Кука > 4/n)");
-  if (points == ReportPoints::kWithPoints) AddPointTable(lines, analysis, sep);
+  return lines;
+}
+
+// The report's lines after the points' table: the two branches and the flow rate.
+std::vector<std::string> TailLines(const TableAnalysis& analysis, char sep) {
+  std::vector<std::string> lines;
   lines.emplace_back("Две ветви (Значение > 0 и < 0)");
   {
     Section section(lines);
@@ -368,6 +293,36 @@ std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char
   }
   if (analysis.rate && analysis.pipe) AddRate(lines, analysis, *analysis.pipe, sep);
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char sep,
+                                             ReportPoints points) {
+  std::vector<std::string> lines = HeadLines(analysis, sep);
+  if (points == ReportPoints::kWithPoints) {
+    lines.reserve(lines.size() + analysis.diagnostics.size() + 16);
+    PointTableText(analysis, sep).AppendLines(lines);
+  }
+  for (std::string& line : TailLines(analysis, sep)) lines.push_back(std::move(line));
+  return lines;
+}
+
+void WriteAnalysisReport(const TableAnalysis& analysis, char sep,
+                         const std::function<void(std::string_view)>& write) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string text;
+  text.reserve(kPiece + 1024);
+  for (const std::string& line : HeadLines(analysis, sep)) text.append(line).push_back('\n');
+  PointTableText(analysis, sep).AppendRows(text, [&write](std::string& rows) {
+    rows.push_back('\n');
+    if (rows.size() >= kPiece) {
+      write(rows);
+      rows.clear();
+    }
+  });
+  for (const std::string& line : TailLines(analysis, sep)) text.append(line).push_back('\n');
+  write(text);
 }
 
 }  // namespace znt

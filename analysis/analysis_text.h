@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/flow_rate.h"
@@ -16,6 +19,11 @@ inline constexpr const char* kUndefinedText = "—";
 std::string SignificantText(std::optional<double> value, int digits, char decimal_separator);
 void AppendSignificant(std::string& text, std::optional<double> value, int digits,
                        char decimal_separator);
+// The same texts written at `out`, which has kNumberTextRoom bytes of room (enough for up
+// to 17 digits); the end is returned.
+inline constexpr std::size_t kNumberTextRoom = 32;
+char* WriteSignificant(char* out, std::optional<double> value, int digits, char decimal_separator);
+char* WriteStoredValue(char* out, std::optional<double> value, char decimal_separator);
 // A stored value as it is held: the shortest text that reads back to the same double.
 std::string StoredValueText(std::optional<double> value, char decimal_separator);
 void AppendStoredValue(std::string& text, std::optional<double> value, char decimal_separator);
@@ -41,5 +49,9 @@ std::string RegimeEnglish(FlowRegime regime);
 enum class ReportPoints { kWithPoints, kWithoutPoints };
 std::vector<std::string> AnalysisReportLines(const TableAnalysis& analysis, char decimal_separator,
                                              ReportPoints points = ReportPoints::kWithPoints);
+// The same report with its points' table, each line ended by '\n', handed to `write` in
+// pieces of about a megabyte: a large table's report is written without a string per line.
+void WriteAnalysisReport(const TableAnalysis& analysis, char decimal_separator,
+                         const std::function<void(std::string_view)>& write);
 
 }  // namespace znt

@@ -42,13 +42,29 @@ MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int ro
   return table;
 }
 
+// The same view as MeasuredTableFrom, the fields read in the same order (so a bad field is
+// reported alike), without a variant per numeric field: a large table has 100,000 records.
 MeasuredTable ReadMeasuredTable(const std::filesystem::path& table_file) {
   const std::unique_ptr<MeasurementTable> table =
       MeasurementTable::Open(table_file, TableAccess::kReadOnly);
   const std::vector<std::uint32_t> order = table->BuildOrder();
-  return MeasuredTableFrom(static_cast<int>(order.size()), [&](int row, Field field) {
-    return table->ReadField(order[static_cast<std::size_t>(row)], field);
-  });
+  MeasuredTable result;
+  if (order.empty()) return result;
+  result.stored_a = RealOrNothing(table->ReadField(order.front(), Field::A));
+  result.stored_b = RealOrNothing(table->ReadField(order.front(), Field::B));
+  result.stored_vpot = RealOrNothing(table->ReadField(order.front(), Field::VPOT));
+  result.points.reserve(order.size());
+  for (const std::uint32_t record : order) {
+    // ReadNumber gives an empty field as 0, as RealOrZero and IntegerOrZero do.
+    if (table->ReadNumber(record, Field::METKA) <= 0) continue;
+    MeasuredPoint point;
+    point.num = RealOrNothing(table->ReadField(record, Field::NUM));
+    point.x = table->ReadNumber(record, Field::X);
+    point.y = table->ReadNumber(record, Field::Y);
+    point.in_fit = table->ReadNumber(record, Field::BRAK) <= 0;
+    result.points.push_back(point);
+  }
+  return result;
 }
 
 std::vector<LinePoint> FitPoints(const std::vector<MeasuredPoint>& points) {

@@ -3,11 +3,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "analysis/analysis_text.h"
+#include "analysis/number_chars.h"
 
 namespace znt::cli {
 namespace {
@@ -54,25 +57,27 @@ Json VpotJson(const TableAnalysis& analysis) {
 }
 
 // The points are the bulk of the output (100,000 of them in a large table): each is a flat
-// object of constant keys, numbers, booleans and nulls, appended straight to a buffer. A
-// document built with the JSON library took three times as long as everything else.
-void AppendNumber(std::string& text, std::optional<double> value) {
-  if (!value || !std::isfinite(*value)) {
-    text += "null";
-    return;
-  }
-  std::array<char, 32> digits;
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), *value);  // round trip
-  text.append(digits.data(), result.ptr);
+// object of constant keys, numbers, booleans and nulls, written into one buffer per point
+// and appended at once. A document built with the JSON library took three times as long
+// as everything else.
+char* WriteText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-void AppendFlag(std::string& text, std::optional<bool> value) {
-  text += !value ? "null" : *value ? "true" : "false";
+constexpr std::size_t kNumberRoom = 32;  // the longest round-trip text of a double is 24
+
+char* WriteNumber(char* out, std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return WriteText(out, "null");
+  return ShortestToChars(out, out + kNumberRoom, *value).ptr;  // round trip
+}
+
+char* WriteFlag(char* out, std::optional<bool> value) {
+  return WriteText(out, !value ? "null" : *value ? "true" : "false");
 }
 
 void AppendDiagnostic(std::string& text, const PointDiagnostics& d) {
-  const std::array<std::pair<const char*, std::optional<double>>, 7> numbers = {
+  const std::array<std::pair<std::string_view, std::optional<double>>, 7> numbers = {
       {{"\"residual\":", d.residual},
        {",\"leverage\":", d.leverage},
        {",\"studentized\":", d.studentized},
@@ -80,24 +85,19 @@ void AppendDiagnostic(std::string& text, const PointDiagnostics& d) {
        {",\"cooks_distance\":", d.cooks_distance},
        {",\"bonferroni_p\":", d.bonferroni_p},
        {",\"vpot_without\":", d.vpot_without}}};
-  text += "{\"num\":";
-  AppendNumber(text, d.point.num);
-  text += ",\"x\":";
-  AppendNumber(text, d.point.x);
-  text += ",\"y\":";
-  AppendNumber(text, d.point.y);
-  text += ",\"in_fit\":";
-  AppendFlag(text, d.point.in_fit);
-  text += ',';
-  for (const auto& [key, value] : numbers) {
-    text += key;
-    AppendNumber(text, value);
-  }
-  text += ",\"flagged\":";
-  AppendFlag(text, d.flagged);
-  text += ",\"prediction_studentized\":";
-  AppendNumber(text, d.prediction_studentized);
-  text += '}';
+  // The keys take under 200 bytes, the eleven numbers and two flags at most 32 each.
+  std::array<char, 1024> object;
+  char* out = WriteText(object.data(), "{\"num\":");
+  out = WriteNumber(out, d.point.num);
+  out = WriteNumber(WriteText(out, ",\"x\":"), d.point.x);
+  out = WriteNumber(WriteText(out, ",\"y\":"), d.point.y);
+  out = WriteFlag(WriteText(out, ",\"in_fit\":"), d.point.in_fit);
+  *out++ = ',';
+  for (const auto& [key, value] : numbers) out = WriteNumber(WriteText(out, key), value);
+  out = WriteFlag(WriteText(out, ",\"flagged\":"), d.flagged);
+  out = WriteNumber(WriteText(out, ",\"prediction_studentized\":"), d.prediction_studentized);
+  *out++ = '}';
+  text.append(object.data(), static_cast<std::size_t>(out - object.data()));
 }
 
 Json BranchJson(const std::optional<BranchLine>& branch) {

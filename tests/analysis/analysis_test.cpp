@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_text.h"
@@ -334,6 +335,45 @@ TEST(AnalysisText, PointTableAlignsItsColumns) {
     const auto header = std::find(lines.begin(), lines.end(), c.expected.front());
     ASSERT_GE(lines.end() - header, static_cast<std::ptrdiff_t>(c.expected.size()));
     EXPECT_EQ(std::vector<std::string>(header, header + c.expected.size()), c.expected);
+  }
+}
+
+// The report as one text, in pieces, is the report's lines each ended by a line break: with
+// the flow rate and ',' as the separator, without and with rejected points, and a table
+// long enough to be handed over in several pieces.
+TEST(AnalysisText, WrittenReportIsItsLines) {
+  AnalysisOptions with_rate;
+  PipeInputs pipe;
+  pipe.id_mm = 150;
+  pipe.density_kg_m3 = 850;
+  pipe.viscosity_mpa_s = 5;
+  with_rate.pipe = pipe;
+  std::vector<LinePoint> many;
+  for (int i = 0; i < 30000; ++i) {
+    const double x = -60.0 + 10.0 * (i % 13);
+    many.push_back({x, 1.9 * x + 5.0 + 0.001 * ((i * 7919) % 1000) - (i % 997 == 0 ? 60 : 0)});
+  }
+  MeasuredTable long_table = PointsTable(many);
+  long_table.points[5].in_fit = false;
+  const struct {
+    MeasuredTable table;
+    AnalysisOptions options;
+    char sep;
+  } cases[] = {{WorkedExampleAfterCalculation(), with_rate, ','},
+               {PointsTable({{10, 25}, {20, 44}, {30, 66}}), {}, '.'},
+               {long_table, with_rate, ','}};
+  for (const auto& c : cases) {
+    const TableAnalysis analysis = AnalyzeTable(c.table, c.options);
+    std::string expected;
+    for (const std::string& line : AnalysisReportLines(analysis, c.sep)) expected += line + '\n';
+    std::string written;
+    int pieces = 0;
+    WriteAnalysisReport(analysis, c.sep, [&](std::string_view piece) {
+      written += piece;
+      ++pieces;
+    });
+    EXPECT_EQ(written, expected);
+    EXPECT_GE(pieces, static_cast<int>(expected.size() >> 20));  // about a megabyte each
   }
 }
 
