@@ -25,6 +25,7 @@
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
 #include "calc/flow_calculation.h"
 #include "core/atomic_file.h"
@@ -131,6 +132,13 @@ void TForm1::showEvent(QShowEvent* event) {
     // The picture's font and glyphs are made ready while the first tick is awaited, so
     // that the first graph does not wait for them.
     QTimer::singleShot(0, this, [this] { picture_->TextWidth(Cp1251Text::FromAscii("0")); });
+    // So is the memory the maximised window paints into: late in the wait, when the window
+    // manager has shown the window, and early enough to be done before the tick.
+    if (FirstTick && Timer1->isActive()) {
+      QTimer::singleShot(std::max(0, Timer1->remainingTime() - 40), this, [this] {
+        if (FirstTick) PrepareScreenSizedBackingStore(*this);
+      });
+    }
   }
 }
 
