@@ -103,6 +103,9 @@ void TForm1::CreateFormComponents() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);
+  // A coarse timer may fire up to 5 % early or late; the clock's first value comes no
+  // sooner than 100 ms after creation, and each later one a second after the last.
+  Timer1->setTimerType(Qt::PreciseTimer);
 
   // 790 x 580 outside at 96 dots per inch: 782 x 553 inside a frame of 4 and a caption.
   resize(782, 553);
