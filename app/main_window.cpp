@@ -135,7 +135,7 @@ void TForm1::showEvent(QShowEvent* event) {
     // So is the memory the maximised window paints into: late in the wait, when the window
     // manager has shown the window, and early enough to be done before the tick.
     if (FirstTick && Timer1->isActive()) {
-      QTimer::singleShot(std::max(0, Timer1->remainingTime() - 40), this, [this] {
+      QTimer::singleShot(std::max(0, Timer1->remainingTime() - 30), this, [this] {
         if (FirstTick) PrepareScreenSizedBackingStore(*this);
       });
     }
