@@ -25,6 +25,7 @@
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
 #include "calc/flow_calculation.h"
 #include "core/atomic_file.h"
@@ -70,9 +71,7 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
       data_folder_given_(std::move(data_folder)),
       decimal_separator_(SystemDecimalSeparator()) {
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
-  CreateComponents();
-  ConnectEvents();
-  CreateKeyboard();
+  CreateFormComponents();
   // An error of the creation handler ends it at its step; the window is still created
   // and shown, and the error box follows as soon as the message loop runs.
   try {
@@ -80,6 +79,14 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
   } catch (...) {
     ReportCurrentErrorLater(this);
   }
+  // The first tick is 100 ms away from here, and the window shows only after the
+  // constructor: making the controls now lets that wait cover their making.
+  picture_.emplace();
+  CreateComponents();
+  ConnectEvents();
+  CreateKeyboard();
+  // The controls take up the cursor as FormCreate left it.
+  DataSource1->NotifyDataChanged();
 }
 
 void TForm1::FormCreate() {
@@ -124,7 +131,14 @@ void TForm1::showEvent(QShowEvent* event) {
     ApplyDesignSizes();
     // The picture's font and glyphs are made ready while the first tick is awaited, so
     // that the first graph does not wait for them.
-    QTimer::singleShot(0, this, [this] { picture_.TextWidth(Cp1251Text::FromAscii("0")); });
+    QTimer::singleShot(0, this, [this] { picture_->TextWidth(Cp1251Text::FromAscii("0")); });
+    // So is the memory the maximised window paints into: late in the wait, when the window
+    // manager has shown the window, and early enough to be done before the tick.
+    if (FirstTick && Timer1->isActive()) {
+      QTimer::singleShot(std::max(0, Timer1->remainingTime() - 30), this, [this] {
+        if (FirstTick) PrepareScreenSizedBackingStore(*this);
+      });
+    }
   }
 }
 
@@ -188,7 +202,7 @@ void TForm1::SpeedButton2Click() {
   std::string message;
   try {
     const TableLock lock(Table2->TablePath(), LockMode::kShared);  // no writer changes it meanwhile
-    message = ExportResults(Folders.data_dir, *Table2, picture_, SystemDateTimeText(),
+    message = ExportResults(Folders.data_dir, *Table2, *picture_, SystemDateTimeText(),
                             DecimalSeparator(), list_buf_lines_);
   } catch (...) {
     // The stamp may be on the picture already: the screen shows what the bitmap holds.
@@ -223,7 +237,7 @@ void TForm1::DrawGraph() {
   const std::int32_t h = SE_H->Value();
   Image1->resize(ShownSizeOf(w), ShownSizeOf(h));
   try {
-    znt::DrawGraph(GraphEnabled, *Table2, picture_, View, w, h, DecimalSeparator());
+    znt::DrawGraph(GraphEnabled, *Table2, *picture_, View, w, h, DecimalSeparator());
   } catch (...) {
     // The picture keeps what was drawn up to the failure.
     ShowPicture();
@@ -235,10 +249,10 @@ void TForm1::DrawGraph() {
 void TForm1::ShowPicture() {
   // One picture pixel on one device pixel: on a screen of scale 2 the picture shows at
   // half its size in the window's units, sharp instead of enlarged.
-  QPixmap pixmap = QPixmap::fromImage(picture_.Image());
+  QPixmap pixmap = QPixmap::fromImage(picture_->Image());
   pixmap.setDevicePixelRatio(Image1->devicePixelRatioF());
   Image1->setPixmap(pixmap);
-  Image1->resize(ShownSizeOf(picture_.Width()), ShownSizeOf(picture_.Height()));
+  Image1->resize(ShownSizeOf(picture_->Width()), ShownSizeOf(picture_->Height()));
 }
 
 // The picture's sizes are device pixels, the controls' sizes the window's units.

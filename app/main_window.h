@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
 
   // The drawn picture, how often DrawGraph has drawn it, and the report lines of the last
   // export.
-  const RasterSurface& Picture() const { return picture_; }
+  const RasterSurface& Picture() const { return *picture_; }
   int GraphDrawCount() const { return graph_draw_count_; }
   const std::vector<Cp1251Text>& ReportLines() const { return list_buf_lines_; }
 
@@ -105,6 +106,10 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The form's own settings and the components FormCreate needs (the timer); then, while
+  // the timer runs its first interval, the controls, which are needed only once the window
+  // shows.
+  void CreateFormComponents();
   void CreateComponents();
   void CreateGraphArea();
   void CreateSettings();
@@ -134,7 +139,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
   char decimal_separator_;
-  RasterSurface picture_;
+  // Made after FormCreate, with the controls: making it sets up the fonts.
+  std::optional<RasterSurface> picture_;
   int graph_draw_count_ = 0;
   bool shown_ = false;
   std::vector<Cp1251Text> list_buf_lines_;

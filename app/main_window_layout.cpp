@@ -92,7 +92,7 @@ QFont LogFont() {
 
 }  // namespace
 
-void TForm1::CreateComponents() {
+void TForm1::CreateFormComponents() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text("Обработка данных механической расходометрии (дебитометрии)"));
   QFont form_font(QStringLiteral("MS Sans Serif"));
@@ -100,6 +100,23 @@ void TForm1::CreateComponents() {
   form_font.setPointSize(8);
   setFont(form_font);
 
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(100);
+  // A coarse timer may fire up to 5 % early or late; the clock's first value comes no
+  // sooner than 100 ms after creation, and each later one a second after the last.
+  Timer1->setTimerType(Qt::PreciseTimer);
+
+  // 790 x 580 outside at 96 dots per inch: 782 x 553 inside a frame of 4 and a caption.
+  resize(782, 553);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    move(available.x() + (available.width() - 790) / 2,
+         available.y() + (available.height() - 580) / 2);
+  }
+}
+
+void TForm1::CreateComponents() {
   auto* form_layout = NewColumn(this, 0);
   Splitter1 = new NavySplitter(Qt::Vertical, this);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -126,18 +143,6 @@ void TForm1::CreateComponents() {
   CreateDataArea();
   CreateStatusStrip();
   form_layout->addWidget(Panel1);
-
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(100);
-
-  // 790 x 580 outside at 96 dots per inch: 782 x 553 inside a frame of 4 and a caption.
-  resize(782, 553);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.x() + (available.width() - 790) / 2,
-         available.y() + (available.height() - 580) / 2);
-  }
 }
 
 void TForm1::CreateGraphArea() {

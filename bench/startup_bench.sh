@@ -3,7 +3,10 @@
 # configuration) against a bare Qt window, both ending right after their first paint
 # (ZNT_EXIT_AFTER_FIRST_GRAPH for zNT), measured side by side with hyperfine under a real
 # X server: $DISPLAY if set, else an Xvfb started on :72 with openbox.
-# zNT's figure includes its first-tick timer (100 ms) before the graph is drawn.
+# zNT's figure includes its first-tick timer (100 ms) before the graph is drawn; each round
+# ends with the goal's figure, (zNT - 100 ms) / bare window, from the medians and the means.
+# ROUNDS rounds (default 1) of RUNS runs each (default 30) alternate the two programs'
+# measurements, so that a change of the machine's load reaches both.
 # Usage: bench/startup_bench.sh BUILD_DIR   (configured with -DZNT_BUILD_BENCH=ON)
 set -eu
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
@@ -34,6 +37,18 @@ cp "$build/bin/zNT" "$scratch/zNT-startup-bench"
 cp "$here/../data/zNT.DBF" "$scratch/"
 export ZNT_ENGINE_CONFIG="$scratch/engine.cfg"
 unset QT_QPA_PLATFORM
-hyperfine -N --warmup 3 --runs "${RUNS:-30}" \
-  "env ZNT_EXIT_AFTER_FIRST_GRAPH=1 $scratch/zNT-startup-bench" \
-  "env ZNT_EXIT_AFTER_FIRST_GRAPH=1 $build/bin/bare_qt_window"
+round=1
+while [ "$round" -le "${ROUNDS:-1}" ]; do
+  hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$scratch/round.json" \
+    "env ZNT_EXIT_AFTER_FIRST_GRAPH=1 $scratch/zNT-startup-bench" \
+    "env ZNT_EXIT_AFTER_FIRST_GRAPH=1 $build/bin/bare_qt_window"
+  python3 - "$scratch/round.json" "$round" <<'SUMMARY'
+import json, sys
+znt, bare = json.load(open(sys.argv[1]))["results"]
+for name in ("median", "mean"):
+    z, b = znt[name] * 1000, bare[name] * 1000
+    print(f"round {sys.argv[2]}, {name}s: zNT {z:.1f} ms, bare window {b:.1f} ms, "
+          f"(zNT - 100 ms) / bare = {(z - 100) / b:.2f} (goal <= 1.5)")
+SUMMARY
+  round=$((round + 1))
+done

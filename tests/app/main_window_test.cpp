@@ -183,6 +183,7 @@ class MainWindowTest : public QObject {
     QVERIFY(Table1(form)->IsOpen());
     QVERIFY(Timer1(form)->isActive());
     QCOMPARE(Timer1(form)->interval(), 100);
+    QCOMPARE(Timer1(form)->timerType(), Qt::PreciseTimer);  // never early, as a coarse one may be
     QVERIFY(!form.GraphEnabled);
     QCOMPARE(form.View.MarginX, 25);
     QCOMPARE(form.View.ScaleX, 0.0);
