@@ -1,6 +1,7 @@
 #include "core/table_cursor.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -13,10 +14,24 @@ namespace {
 
 std::string FieldName(Field field) { return std::string(InfoOf(field).name); }
 
+[[noreturn]] void ThrowWrongKind(Field field, const char* what) {
+  throw TableError("Field " + FieldName(field) + " cannot be " + what);
+}
+
+// The fields' kinds at hand: every field access checks one.
+const std::array<FieldKind, kFieldCount>& FieldKinds() {
+  static const std::array<FieldKind, kFieldCount> kinds = [] {
+    std::array<FieldKind, kFieldCount> all{};
+    for (const FieldInfo& info : AllFields()) {
+      all[static_cast<std::size_t>(IndexOf(info.field))] = info.kind;
+    }
+    return all;
+  }();
+  return kinds;
+}
+
 void RequireKind(Field field, FieldKind kind, const char* what) {
-  if (InfoOf(field).kind != kind) {
-    throw TableError("Field " + FieldName(field) + " cannot be " + what);
-  }
+  if (FieldKinds()[static_cast<std::size_t>(IndexOf(field))] != kind) ThrowWrongKind(field, what);
 }
 
 }  // namespace
