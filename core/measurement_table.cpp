@@ -204,19 +204,6 @@ void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work
 // Records of a table worked on in parts side by side: a few thousand for each thread.
 constexpr std::uint32_t kRecordsPerThread = 2048;
 
-// Touches every page of a fresh buffer, in parts side by side: the system then gives a
-// large table's memory in several threads instead of one page at a time during the read.
-void TouchPages(char* data, std::size_t size) noexcept {
-  constexpr std::size_t kPage = 4096;
-  constexpr std::uint32_t kPagesPerThread = 256;
-  const std::size_t pages = size / kPage;
-  if (pages > std::numeric_limits<std::uint32_t>::max()) return;
-  InPartsSideBySide(static_cast<std::uint32_t>(pages), kPagesPerThread,
-                    [data](std::uint32_t begin, std::uint32_t end) {
-                      for (std::size_t page = begin; page < end; ++page) data[page * kPage] = 0;
-                    });
-}
-
 }  // namespace
 
 MeasurementTable::~MeasurementTable() = default;
@@ -379,7 +366,6 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier)
     } catch (const std::bad_alloc&) {
       throw too_large();
     }
-    TouchPages(records_.data(), records_.size());
     if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
     double unknown = 0;
     std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
