@@ -176,8 +176,8 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
   return std::string(width - text.size(), ' ') + text;
 }
 
-// Runs `work(begin, end)` over the items [0, count) (records, pages): in a few threads,
-// each on one part, when there are at least `per_thread` items for each; else at once.
+// Runs `work(begin, end)` over the records [0, count): in a few threads, each on one
+// part, when there are at least `per_thread` records for each; else all at once.
 template <typename Work>
 void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work& work) noexcept {
   constexpr unsigned kMostThreads = 4;
