@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/dbase_layout.h"
@@ -171,6 +175,34 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
   }
   return std::string(width - text.size(), ' ') + text;
 }
+
+// Runs `work(begin, end)` over the records [0, count): in a few threads, each on one
+// part, when there are at least `per_thread` records for each; else all at once.
+template <typename Work>
+void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work& work) noexcept {
+  constexpr unsigned kMostThreads = 4;
+  const unsigned threads =
+      std::min({kMostThreads, std::max(1u, std::thread::hardware_concurrency()),
+                std::max(1u, count / per_thread)});
+  const std::uint32_t part = count / threads + 1;
+  std::vector<std::thread> workers;
+  std::uint32_t begin = 0;
+  try {
+    workers.reserve(threads - 1);
+    for (; workers.size() + 1 < threads; begin += part) {
+      const auto end =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{begin} + part, count));
+      workers.emplace_back([&work, begin, end] { work(begin, end); });
+    }
+  } catch (...) {
+    // No more threads to be had: this one does the rest.
+  }
+  work(begin, count);
+  for (std::thread& worker : workers) worker.join();
+}
+
+// Records of a table worked on in parts side by side: a few thousand for each thread.
+constexpr std::uint32_t kRecordsPerThread = 2048;
 
 }  // namespace
 
@@ -338,10 +370,14 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier)
     double unknown = 0;
     std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
     try {
-      decoded_.assign(std::size_t{count_} * kFieldCount, unknown);
+      decoded_.resize(std::size_t{count_} * kFieldCount);
     } catch (const std::bad_alloc&) {
       throw too_large();
     }
+    InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
+      std::fill(decoded_.begin() + std::ptrdiff_t{begin} * kFieldCount,
+                decoded_.begin() + std::ptrdiff_t{end} * kFieldCount, unknown);
+    });
   }
   if (interrupted_append) {
     tail_.assign(1, dbase::kEndOfFile);
@@ -395,6 +431,7 @@ bool MeasurementTable::ReadRecordsOver(const TableBytes& bytes, TableImage& earl
 }
 
 TableImage MeasurementTable::TakeImage() noexcept {
+  EncodeDeferred();
   TableImage image;
   image.header = std::move(header_);
   image.records = std::move(records_);
@@ -430,13 +467,8 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   return static_cast<std::int32_t>(known);
 }
 
-double MeasurementTable::ReadNumber(std::uint32_t physical, Field field) const {
-  const auto i = static_cast<std::size_t>(IndexOf(field));
-  const double known = decoded_[std::size_t{physical} * kFieldCount + i];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &known, sizeof bits);
-  if (bits == kEmptyBits) return 0.0;
-  if (bits != kUnknownBits) return known;
+// ReadNumber of a value not decoded yet.
+double MeasurementTable::DecodeNumber(std::uint32_t physical, Field field) const {
   const FieldValue value = ReadField(physical, field);
   if (const double* real = std::get_if<double>(&value)) return *real;
   if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) return *integer;
@@ -489,6 +521,37 @@ std::string MeasurementTable::EncodeField(Field field, const FieldValue& value) 
   return EncodeValue(InfoOf(field), value, width_[i], path_);
 }
 
+// The shortest text of a finite real, right-aligned in field `i` at `out`; false (nothing
+// written) when it does not fit the field or is "-0", which EncodeValue writes otherwise.
+bool MeasurementTable::EncodeRealInto(char* out, std::size_t i, double real,
+                                      LastTexts& last_texts) const {
+  const std::size_t width = width_[i];
+  auto right_aligned = [&](const char* text, std::size_t length) {
+    std::memset(out, ' ', width - length);
+    std::memcpy(out + (width - length), text, length);
+  };
+  // A calculation writes the same value into a field of every record (A, B, VPOT...):
+  // the text of the last value stored in each field is kept.
+  LastText& last = last_texts[i];
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &real, sizeof bits);
+  if (last.length != 0 && last.bits == bits) {
+    right_aligned(last.text.data(), last.length);
+    return true;
+  }
+  std::array<char, 32> text;
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), real, std::chars_format::fixed);
+  const auto length = static_cast<std::size_t>(result.ptr - text.data());
+  const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
+  if (result.ec != std::errc() || length > width || minus_zero) return false;
+  right_aligned(text.data(), length);
+  last.bits = bits;
+  last.length = static_cast<std::uint8_t>(length);
+  std::memcpy(last.text.data(), text.data(), length);
+  return true;
+}
+
 // The common values (blanks, a real whose shortest plain text fits, a small integer) are
 // written straight into the record; the rest, and every refusal, go through EncodeValue,
 // which gives the same bytes.
@@ -506,31 +569,12 @@ bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     std::memset(out, ' ', width);
     return true;
   }
-  std::array<char, 32> text;
   if (const double* real = std::get_if<double>(&value);
       real && kind == FieldKind::kReal && std::isfinite(*real)) {
-    // A calculation writes the same value into a field of every record (A, B, VPOT...):
-    // the text of the last value stored in each field is kept.
-    LastText& last = last_text_[i];
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, real, sizeof bits);
-    if (last.length != 0 && last.bits == bits) {
-      right_aligned(last.text.data(), last.length);
-      return true;
-    }
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), *real, std::chars_format::fixed);
-    const auto length = static_cast<std::size_t>(result.ptr - text.data());
-    const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
-    if (result.ec == std::errc() && length <= width && !minus_zero) {
-      right_aligned(text.data(), length);
-      last.bits = bits;
-      last.length = static_cast<std::uint8_t>(length);
-      std::memcpy(last.text.data(), text.data(), length);
-      return true;
-    }
+    if (EncodeRealInto(out, i, *real, last_text_)) return true;
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
              integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
+    std::array<char, 16> text;
     const auto result = std::to_chars(text.data(), text.data() + text.size(), *integer);
     const auto length = static_cast<std::size_t>(result.ptr - text.data());
     if (length <= width) {
@@ -556,6 +600,15 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
                                    const FieldMask& fields) {
   const std::size_t start = std::size_t{physical} * record_size_;
   order_built_ = false;
+  if (holding_writes_ && DeferEncoding(physical, record, fields)) {
+    StampDateIfFirstChange();
+    MarkChanged(header_size_ + std::uint64_t{start}, record_size_);
+    return;
+  }
+  // The fields written here are encoded now; those of an earlier held write stay deferred.
+  if (physical < deferred_.size()) {
+    deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] & ~fields.to_ulong());
+  }
   std::optional<TableLock> lock;
   scratch_.assign(records_.data() + start, record_size_);
   if (!holding_writes_) {
@@ -596,6 +649,100 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
   file_->WriteAt(header_size_ + std::uint64_t{start}, scratch_.data(), scratch_.size());
   std::memcpy(records_.data() + start, scratch_.data(), scratch_.size());
   FinishSingleWrite();
+}
+
+// While writes are held, a numeric value whose shortest text is sure to fit its field (and
+// so to read back as the value itself) is only noted in the decoded values; its text is
+// encoded once, when the group is stored: a calculation writes each field of a record
+// several times. False, with nothing noted, when any of the fields needs encoding now (a
+// text, a value to be checked or rounded); the caller then encodes them all.
+bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRecord& record,
+                                     const FieldMask& fields) {
+  // Every double from 1e-5 to 1e15 has a shortest plain text of at most 24 characters
+  // ("-0.000012345678901234567").
+  constexpr std::size_t kRealTextRoom = 24;
+  constexpr double kSmallest = 1e-5;
+  constexpr double kLargest = 1e15;
+  constexpr std::size_t kSmallIntRoom = 6;  // "-32768"
+  const std::array<FieldInfo, kFieldCount>& infos = AllFields();
+  const unsigned long written = fields.to_ulong();
+  for (std::size_t i = 0, rest = written; rest != 0; ++i, rest >>= 1) {
+    if ((rest & 1u) == 0) continue;
+    const FieldKind kind = infos[i].kind;
+    const FieldValue& value = record.values[i];
+    if (kind == FieldKind::kText) return false;
+    if (const double* real = std::get_if<double>(&value)) {
+      const double magnitude = std::fabs(*real);
+      const bool plus_zero = *real == 0.0 && !std::signbit(*real);
+      if (kind != FieldKind::kReal || width_[i] < kRealTextRoom ||
+          !(plus_zero || (magnitude >= kSmallest && magnitude < kLargest))) {
+        return false;
+      }
+    } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+      if (kind != FieldKind::kSmallInt || width_[i] < kSmallIntRoom || *integer < -32768 ||
+          *integer > 32767) {
+        return false;
+      }
+    } else if (!std::holds_alternative<std::monostate>(value)) {
+      return false;
+    }
+  }
+  if (deferred_.size() < count_) deferred_.resize(count_, 0);
+  double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
+  for (std::size_t i = 0, rest = written; rest != 0; ++i, rest >>= 1) {
+    if ((rest & 1u) == 0) continue;
+    const FieldValue& value = record.values[i];
+    if (const double* real = std::get_if<double>(&value)) {
+      known[i] = *real;
+    } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+      known[i] = *integer;
+    } else {
+      std::memcpy(&known[i], &kEmptyBits, sizeof known[i]);
+    }
+  }
+  deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] | written);
+  deferred_begin_ = std::min(deferred_begin_, physical);
+  deferred_end_ = std::max(deferred_end_, physical + 1);
+  return true;
+}
+
+// Writes the texts of the deferred values into the records, from their decoded values; a
+// large table in parts, side by side.
+void MeasurementTable::EncodeDeferred() noexcept {
+  if (deferred_begin_ >= deferred_end_) return;
+  const std::array<FieldInfo, kFieldCount>& infos = AllFields();
+  const std::uint32_t first = deferred_begin_;
+  auto encode = [&](std::uint32_t begin, std::uint32_t end) {
+    LastTexts last_texts{};
+    for (std::uint32_t p = first + begin; p < first + end; ++p) {
+      const std::uint16_t fields = deferred_[p];
+      if (fields == 0) continue;
+      char* const record = records_.data() + std::size_t{p} * record_size_;
+      const double* const known = decoded_.data() + std::size_t{p} * kFieldCount;
+      for (std::size_t i = 0, rest = fields; rest != 0; ++i, rest >>= 1) {
+        if ((rest & 1u) == 0) continue;
+        char* const out = record + offset_[i];
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &known[i], sizeof bits);
+        if (bits == kEmptyBits) {
+          std::memset(out, ' ', width_[i]);
+        } else if (infos[i].kind == FieldKind::kReal) {
+          EncodeRealInto(out, i, known[i], last_texts);  // fits: DeferEncoding made sure
+        } else {
+          std::array<char, 8> text;
+          const auto result =
+              std::to_chars(text.data(), text.data() + text.size(), static_cast<int>(known[i]));
+          const auto length = static_cast<std::size_t>(result.ptr - text.data());
+          std::memset(out, ' ', width_[i] - length);
+          std::memcpy(out + (width_[i] - length), text.data(), length);
+        }
+      }
+      deferred_[p] = 0;
+    }
+  };
+  InPartsSideBySide(deferred_end_ - first, kRecordsPerThread, encode);
+  deferred_begin_ = std::numeric_limits<std::uint32_t>::max();
+  deferred_end_ = 0;
 }
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
@@ -714,6 +861,7 @@ void MeasurementTable::HoldWrites() {
 }
 
 void MeasurementTable::DropHeldWrites() noexcept {
+  EncodeDeferred();
   holding_writes_ = false;
   group_lock_.reset();
 }
@@ -725,6 +873,7 @@ void MeasurementTable::DropHeldWrites() noexcept {
 // disk and the journal removed. A failure on the way writes the journal back at once.
 void MeasurementTable::StoreHeldWrites() {
   if (!holding_writes_) return;
+  EncodeDeferred();
   holding_writes_ = false;
   const std::optional<TableLock> lock = std::move(group_lock_);
   group_lock_.reset();
@@ -833,14 +982,45 @@ std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
     double num;
     std::uint32_t physical;
   };
-  std::vector<Key> keys;
-  keys.reserve(count_);
-  for (std::uint32_t p = 0; p < count_; ++p) {
-    if (IsDeleted(p)) continue;
-    const FieldValue num = ReadField(p, Field::NUM);
-    const double* value = std::get_if<double>(&num);
-    keys.push_back({value != nullptr, value ? *value : 0.0, p});
-  }
+  constexpr std::uint32_t kDeletedRecord = std::numeric_limits<std::uint32_t>::max();
+  std::vector<Key> keys(count_);
+  // A large table's keys are read in parts side by side; the error of the first record
+  // that has one goes on, as if they had been read one by one.
+  std::mutex error_lock;
+  std::uint32_t error_at = kDeletedRecord;
+  std::exception_ptr error;
+  InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t p = begin; p < end; ++p) {
+      Key& key = keys[p];
+      key.physical = kDeletedRecord;
+      if (IsDeleted(p)) continue;
+      try {
+        const FieldValue num = ReadField(p, Field::NUM);
+        const double* value = std::get_if<double>(&num);
+        key = {value != nullptr, value ? *value : 0.0, p};
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(error_lock);
+        if (p < error_at) {
+          error_at = p;
+          error = std::current_exception();
+        }
+        return;
+      }
+      // Every command goes on to read the point's inputs: decoded here, in parts too. One
+      // that cannot be read stays undecoded, and its reader gets the error.
+      for (const Field input : {Field::X, Field::Y, Field::BRAK, Field::METKA}) {
+        try {
+          ReadNumber(p, input);
+        } catch (...) {
+          // Left for the reader.
+        }
+      }
+    }
+  });
+  if (error) std::rethrow_exception(error);
+  keys.erase(std::remove_if(keys.begin(), keys.end(),
+                            [](const Key& key) { return key.physical == kDeletedRecord; }),
+             keys.end());
   const auto before = [](const Key& a, const Key& b) {
     if (a.has_num != b.has_num) return !a.has_num;
     return a.num < b.num;

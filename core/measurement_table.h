@@ -3,7 +3,9 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,8 +26,8 @@ class TableBytes;
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
 
-// A buffer of record bytes that a resize does not fill first: the file's bytes are read
-// over it at once.
+// A buffer of the table's image that a resize does not fill first: the file's bytes are
+// read over it at once, and the decoded values are filled in parts side by side.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
   template <typename U>
@@ -45,6 +47,7 @@ struct UninitializedAllocator : std::allocator<T> {
   }
 };
 using RecordBytes = std::vector<char, UninitializedAllocator<char>>;
+using DecodedValues = std::vector<double, UninitializedAllocator<double>>;
 
 // What a closed table leaves to the next Open of its file: the header and record bytes it
 // held and the values it had decoded from them. The next Open still reads and checks the
@@ -52,7 +55,7 @@ using RecordBytes = std::vector<char, UninitializedAllocator<char>>;
 struct TableImage {
   std::string header;
   RecordBytes records;
-  std::vector<double> decoded;
+  DecodedValues decoded;
   std::vector<std::uint32_t> order;  // BuildOrder's, when it was built
   bool order_built = false;
 };
@@ -89,7 +92,16 @@ class MeasurementTable {
   FieldValue ReadField(std::uint32_t physical, Field field) const;
   // A numeric field as a number, an empty one as 0 (what ReadField gives, without the
   // variant); the same errors.
-  double ReadNumber(std::uint32_t physical, Field field) const;
+  double ReadNumber(std::uint32_t physical, Field field) const {
+    // Inline: a walk over the table reads a few numbers of every record this way.
+    const double known =
+        decoded_[std::size_t{physical} * kFieldCount + static_cast<std::size_t>(IndexOf(field))];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &known, sizeof bits);
+    if (bits == kEmptyBits) return 0.0;
+    if (bits != kUnknownBits) return known;
+    return DecodeNumber(physical, field);
+  }
   MeasurementRecord ReadRecord(std::uint32_t physical) const;
 
   // Throws TableError when a field in `fields` holds a value it cannot store: a text over
@@ -136,7 +148,19 @@ class MeasurementTable {
   bool ReadRecordsOver(const TableBytes& bytes, TableImage& earlier);
   std::string EncodeField(Field field, const FieldValue& value) const;
   FieldValue DecodeField(std::uint32_t physical, Field field) const;
+  double DecodeNumber(std::uint32_t physical, Field field) const;
   bool EncodeInto(std::string& record_bytes, Field field, const FieldValue& value) const;
+  // The text of the last real stored in a field, by the value's bits (0 length: none).
+  struct LastText {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    std::array<char, 32> text;
+  };
+  using LastTexts = std::array<LastText, kFieldCount>;
+  bool EncodeRealInto(char* out, std::size_t i, double real, LastTexts& last_texts) const;
+  bool DeferEncoding(std::uint32_t physical, const MeasurementRecord& record,
+                     const FieldMask& fields);
+  void EncodeDeferred() noexcept;
   void AddUnknownValues();
   void StampDateIfFirstChange();
   TableLock BeginSingleWrite();
@@ -163,19 +187,18 @@ class MeasurementTable {
   std::uint64_t changed_begin_ = 0;      // file offsets of the image's held changes
   std::uint64_t changed_end_ = 0;
   std::string scratch_;  // a record being encoded
-  // The text of the last real stored in each field, by the value's bits (0 length: none).
-  struct LastText {
-    std::uint64_t bits = 0;
-    std::uint8_t length = 0;
-    std::array<char, 32> text;
-  };
-  mutable std::array<LastText, kFieldCount> last_text_{};
+  // Per record, the fields whose values are held in `decoded_` only, their texts not yet
+  // encoded into `records_` (see DeferEncoding), and the records that have any.
+  std::vector<std::uint16_t> deferred_;
+  std::uint32_t deferred_begin_ = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t deferred_end_ = 0;
+  mutable LastTexts last_text_{};  // of the last real stored in each field
   // The values of the numeric fields as read or stored, kFieldCount per record, so that a
   // walk over the table parses each stored text once; two NaNs (never a stored value)
   // mark a value not read yet and an empty field.
   static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
   static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
-  mutable std::vector<double> decoded_;
+  mutable DecodedValues decoded_;
   // BuildOrder's result until a write changes the records.
   mutable std::vector<std::uint32_t> order_;
   mutable bool order_built_ = false;

@@ -1,6 +1,7 @@
 #include "core/table_cursor.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -13,10 +14,31 @@ namespace {
 
 std::string FieldName(Field field) { return std::string(InfoOf(field).name); }
 
+[[noreturn]] void ThrowWrongKind(Field field, const char* what) {
+  throw TableError("Field " + FieldName(field) + " cannot be " + what);
+}
+
+// The fields' kinds at hand: every field access checks one.
+const std::array<FieldKind, kFieldCount>& FieldKinds() {
+  static const std::array<FieldKind, kFieldCount> kinds = [] {
+    std::array<FieldKind, kFieldCount> all{};
+    for (const FieldInfo& info : AllFields()) {
+      all[static_cast<std::size_t>(IndexOf(info.field))] = info.kind;
+    }
+    return all;
+  }();
+  return kinds;
+}
+
 void RequireKind(Field field, FieldKind kind, const char* what) {
-  if (InfoOf(field).kind != kind) {
-    throw TableError("Field " + FieldName(field) + " cannot be " + what);
-  }
+  if (FieldKinds()[static_cast<std::size_t>(IndexOf(field))] != kind) ThrowWrongKind(field, what);
+}
+
+[[noreturn]] void ThrowNotOpen() { throw TableError("The table is not open"); }
+
+[[noreturn]] void ThrowNotEditing(Field field) {
+  throw TableError("Field " + FieldName(field) +
+                   " cannot be changed: the record is not being edited");
 }
 
 }  // namespace
@@ -255,7 +277,7 @@ bool TableCursor::IsEmpty(Field field) const {
 // the table's decoded values; null when the record holds it (read before, or an edit).
 const double* TableCursor::StoredNumber(Field field) const {
   RequireOpen();
-  if (decoded_.test(static_cast<std::size_t>(IndexOf(field)))) return nullptr;
+  if (decoded_[static_cast<std::size_t>(IndexOf(field))]) return nullptr;
   number_ = table_->ReadNumber(order_[static_cast<std::size_t>(row_)], field);
   return &number_;
 }
@@ -263,9 +285,9 @@ const double* TableCursor::StoredNumber(Field field) const {
 const FieldValue& TableCursor::Value(Field field) const {
   RequireOpen();
   const auto bit = static_cast<std::size_t>(IndexOf(field));
-  if (!decoded_.test(bit)) {
+  if (!decoded_[bit]) {
     current_[field] = table_->ReadField(order_[static_cast<std::size_t>(row_)], field);
-    decoded_.set(bit);
+    decoded_[bit] = true;
   }
   return current_[field];
 }
@@ -299,8 +321,8 @@ void TableCursor::Clear(Field field) {
 
 void TableCursor::MarkWritten(Field field) {
   const auto bit = static_cast<std::size_t>(IndexOf(field));
-  modified_.set(bit);
-  decoded_.set(bit);
+  modified_[bit] = true;
+  decoded_[bit] = true;
 }
 
 MeasurementRecord TableCursor::RecordAt(int row) const {
@@ -315,8 +337,9 @@ void TableCursor::SetNewRecordHandler(std::function<void(TableCursor&)> handler)
   new_record_handler_ = std::move(handler);
 }
 
+// The checks are on every field access; their errors are built out of line.
 void TableCursor::RequireOpen() const {
-  if (!IsOpen()) throw TableError("The table is not open");
+  if (!IsOpen()) ThrowNotOpen();
 }
 
 void TableCursor::RequireRecord() const {
@@ -324,11 +347,9 @@ void TableCursor::RequireRecord() const {
 }
 
 void TableCursor::RequireEditing(Field field) const {
-  RequireOpen();
-  if (!IsEditing()) {
-    throw TableError("Field " + FieldName(field) +
-                     " cannot be changed: the record is not being edited");
-  }
+  if (IsEditing()) return;
+  RequireOpen();  // a closed cursor says so first
+  ThrowNotEditing(field);
 }
 
 void PostIfEditing(TableCursor& cursor) {

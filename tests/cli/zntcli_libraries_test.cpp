@@ -1,5 +1,6 @@
-// zntcli loads Qt only for the commands that use it: dump none of it, calc Qt Core for the
-// locale's date, the drawing commands Qt Gui. Read from the dynamic loader's own trace.
+// zntcli loads Qt only for the commands that use it: dump none of it, calc Qt Core only for
+// the date text of a locale it does not know itself, the drawing commands Qt Gui. Read
+// from the dynamic loader's own trace.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -32,10 +33,13 @@ std::string Quoted(const std::string& text) {
 }
 
 // The libraries the dynamic loader initialised while zntcli ran `args` (glibc's LD_DEBUG).
-std::string LoadedLibraries(const testing::TempDir& scratch, const std::vector<std::string>& args) {
+// `locale` is the LC_ALL it runs in.
+std::string LoadedLibraries(const testing::TempDir& scratch, const std::string& locale,
+                            const std::vector<std::string>& args) {
   const auto trace = scratch.Path() / "trace.txt";
-  std::string command =
-      "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quoted(trace.string()) + " " + Quoted(kZntcli.string());
+  std::string command = "LC_ALL=" + Quoted(locale) +
+                        " LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quoted(trace.string()) + " " +
+                        Quoted(kZntcli.string());
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " >/dev/null 2>&1";
   const int raw = std::system(command.c_str());
@@ -55,17 +59,20 @@ TEST(ZntcliLibraries, EachCommandLoadsOnlyTheQtItUses) {
                              scratch.Path() / "zNT.DBF");
   const std::string folder = scratch.Path().string();
   struct Case {
+    const char* locale;
     std::vector<std::string> args;
     bool core, gui;
   };
   const Case cases[] = {
-      {{"dump", folder}, false, false},
-      {{"calc", folder}, true, false},
-      {{"graph", folder, "--out", (scratch.Path() / "g.bmp").string()}, true, true},
+      {"C", {"dump", folder}, false, false},
+      {"C.UTF-8", {"calc", folder}, false, false},
+      {"ru_RU.UTF-8", {"calc", folder}, false, false},
+      {"de_DE.UTF-8", {"calc", folder}, true, false},
+      {"C", {"graph", folder, "--out", (scratch.Path() / "g.bmp").string()}, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
-    const std::string libraries = LoadedLibraries(scratch, c.args);
+    SCOPED_TRACE(c.args.front() + " in " + c.locale);
+    const std::string libraries = LoadedLibraries(scratch, c.locale, c.args);
     ASSERT_NE(libraries.find("libstdc++"), std::string::npos) << "no loader trace";
     EXPECT_EQ(libraries.find("libQt6Core") != std::string::npos, c.core);
     EXPECT_EQ(libraries.find("libQt6Gui") != std::string::npos, c.gui);

@@ -265,6 +265,41 @@ TEST(MeasurementTableOrder, AscendingNumEmptyFirstEqualByPosition) {
   EXPECT_EQ(table->BuildOrder(), (std::vector<std::uint32_t>{2, 5, 4, 0, 3}));
 }
 
+// A large table's keys and inputs are read in parts side by side: the error that goes on is
+// still the first record's, and an input that cannot be read fails only when it is read.
+TEST(MeasurementTableOrder, ALargeTableGivesTheFirstBadRecordsError) {
+  TempDir dir;
+  std::vector<MeasurementRecord> points;
+  for (int i = 0; i < 9000; ++i) points.push_back(testing::Point(9000 - i, i % 12, i));
+  const auto file = WriteTable(dir.Path(), points);
+  testing::DamageField(file, 5000, Field::X, "x5001");
+  {
+    const auto table = MeasurementTable::Open(file);
+    const std::vector<std::uint32_t> order = table->BuildOrder();
+    ASSERT_EQ(order.size(), 9000u);
+    EXPECT_EQ(order.front(), 8999u);
+    EXPECT_EQ(order.back(), 0u);
+    EXPECT_EQ(table->ReadNumber(4999, Field::X), 4999 % 12);
+    try {
+      table->ReadNumber(5000, Field::X);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& error) {
+      EXPECT_NE(std::string(error.what()).find("record 5001, field X: \"x5001\""),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  testing::DamageField(file, 7000, Field::NUM, "n7001");
+  testing::DamageField(file, 3000, Field::NUM, "n3001");
+  try {
+    MeasurementTable::Open(file)->BuildOrder();
+    FAIL() << "no error";
+  } catch (const TableError& error) {
+    EXPECT_NE(std::string(error.what()).find("record 3001, field NUM"), std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
   TempDir dir;
   const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 25)});
@@ -318,6 +353,103 @@ TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
   }
   EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
   EXPECT_FALSE(std::filesystem::exists(JournalPathOf(held)));
+}
+
+// Held writes note most values and encode their texts only when stored. Values on both
+// sides of where that stops (texts that need rounding, "-0", notes, integers at their
+// limits), written several times into a field and mixed in one record, read back and
+// reach the file exactly as when each is written through.
+TEST(MeasurementTableFile, HeldWritesOfEveryKindOfValueMatchWritesThrough) {
+  const FieldValue values[] = {0.0,
+                               -0.0,
+                               1e-5,
+                               -1e-5,
+                               std::nextafter(1e-5, 0.0),
+                               -0.000012345678901234567,
+                               -0.0000012345678901234567,  // 25 characters: rounded
+                               1e15 - 0.125,
+                               1e15,
+                               -1e15,
+                               123456789012345678.0,
+                               -1.2345678901234567e23,  // 25 characters: rounded
+                               1e-300,
+                               4.9e-324,
+                               DBL_MAX,
+                               0.1 + 0.2,
+                               std::int32_t{-32768},
+                               std::int32_t{32767},
+                               std::int32_t{0},
+                               Cp1251Text::FromAscii("note"),
+                               std::monostate{}};
+  // Every value goes into a real, an integer or the note of a record of its own, where its
+  // kind fits, and then the values in reverse order over them: each field is written twice
+  // and every value is the last one in some field. Each write's values are read back.
+  struct Write {
+    Field field;
+    const FieldValue* value;
+  };
+  std::vector<Write> writes;
+  for (const FieldValue& value : values) {
+    for (const Field field : {Field::Y1, Field::GAMMA, Field::BRAK, Field::PRIM}) {
+      const FieldKind kind = InfoOf(field).kind;
+      if (std::holds_alternative<std::monostate>(value) ||
+          (std::holds_alternative<double>(value) && kind == FieldKind::kReal) ||
+          (std::holds_alternative<std::int32_t>(value) && kind == FieldKind::kSmallInt) ||
+          (std::holds_alternative<Cp1251Text>(value) && kind == FieldKind::kText)) {
+        writes.push_back({field, &value});
+      }
+    }
+  }
+  TempDir through_dir;
+  TempDir held_dir;
+  std::vector<MeasurementRecord> points;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    points.push_back(testing::Point(static_cast<double>(i + 1), 10.0, 25.0));
+    points.back()[Field::PRIM] = Cp1251Text::FromAscii("old");  // an emptied note shows
+  }
+  const auto through = WriteTable(through_dir.Path(), points);
+  const auto held = WriteTable(held_dir.Path(), points);
+  const std::string before = ReadFileBytes(held);
+  auto change = [&](MeasurementTable& table, std::vector<std::string>& read) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint32_t physical = 0; physical < writes.size(); ++physical) {
+        const Write& write = writes[pass == 0 ? physical : writes.size() - 1 - physical];
+        // Into the field this record had in the first pass, when the value fits it.
+        const Field field = writes[physical].field;
+        if (InfoOf(field).kind != InfoOf(write.field).kind) continue;
+        MeasurementRecord record = table.ReadRecord(physical);
+        record[field] = *write.value;
+        record[Field::D] = 2.5 * pass;  // and another value in the same record
+        FieldMask fields;
+        fields.set(static_cast<std::size_t>(IndexOf(field)));
+        fields.set(static_cast<std::size_t>(IndexOf(Field::D)));
+        table.WriteRecord(physical, record, fields);
+        const FieldValue stored = table.ReadField(physical, field);
+        std::string bits(sizeof(double) + 1, '\0');
+        bits[0] = static_cast<char>(stored.index());
+        if (const double* real = std::get_if<double>(&stored)) {
+          std::memcpy(bits.data() + 1, real, sizeof *real);
+        } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&stored)) {
+          bits += std::to_string(*integer);
+        } else if (const Cp1251Text* text = std::get_if<Cp1251Text>(&stored)) {
+          bits += text->Bytes();
+        }
+        read.push_back(bits + std::to_string(table.ReadNumber(physical, Field::D)));
+      }
+    }
+  };
+  std::vector<std::string> read_through;
+  std::vector<std::string> read_held;
+  change(*MeasurementTable::Open(through), read_through);
+  {
+    auto table = MeasurementTable::Open(held);
+    table->HoldWrites();
+    change(*table, read_held);
+    EXPECT_EQ(ReadFileBytes(held), before);
+    table->StoreHeldWrites();
+  }
+  EXPECT_EQ(read_held, read_through);
+  EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
 }
 
 TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
