@@ -52,8 +52,8 @@ TEST(KnownDateTimeText, EqualsQtsTextForTheLocalesItKnows) {
 
 // The separator is the one Qt's data gives the same locale; others are left to Qt.
 TEST(KnownDecimalSeparator, EqualsQtsSeparatorForTheLocalesItKnows) {
-  const char* const known[] = {"C",           "POSIX",       "",           "C.UTF-8",
-                               "en_US.UTF-8", "ru_RU.UTF-8", "ru_RU.CP1251", "ru_RU@euro"};
+  const char* const known[] = {"C",           "POSIX",        "",          "C.UTF-8", "en_US.UTF-8",
+                               "ru_RU.UTF-8", "ru_RU.CP1251", "ru_RU@euro"};
   for (const char* name : known) {
     SCOPED_TRACE(name);
     const std::optional<char> separator = KnownDecimalSeparator(name);
