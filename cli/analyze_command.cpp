@@ -2,6 +2,7 @@
 // statistics, VPOT's uncertainty and intervals, the points' diagnostics, the two branches
 // and, with --id, the flow rate) as aligned text or, with --json, as JSON.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "cli/analysis_options.h"
 #include "cli/cli_command.h"
 #include "cli/cli_module.h"
+#include "locale_texts/known_decimal_separator.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,6 +37,13 @@ void ReuseFreedMemory() {
 #endif
 }
 
+// The user's decimal separator: without Qt where the locale is known here, else from Qt's
+// locale data.
+char DecimalSeparator() {
+  if (const std::optional<char> known = KnownSystemDecimalSeparator()) return *known;
+  return LocaleDecimalSeparator();
+}
+
 int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
   const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {});
   if (line.rest.size() != 1) throw UsageError("expected one FOLDER");
@@ -45,7 +54,7 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
     WriteAnalysisJson(analysis, out);
     return 0;
   }
-  WriteAnalysisReport(analysis, LocaleDecimalSeparator(),
+  WriteAnalysisReport(analysis, DecimalSeparator(),
                       [&out](std::string_view piece) { out << piece; });
   return 0;
 }

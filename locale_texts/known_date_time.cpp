@@ -7,24 +7,20 @@
 namespace znt {
 namespace {
 
-// A locale's date-and-time forms, spelled out for the few locales known here.
-enum class KnownLocale { kC, kEnUs, kRuRu };
-
-// The name without its codeset and modifier ("ru_RU.UTF-8@euro" is ru_RU), as Qt reads it.
-std::optional<KnownLocale> Known(std::string_view name) {
-  name = name.substr(0, name.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return KnownLocale::kC;
-  if (name == "en_US") return KnownLocale::kEnUs;
-  if (name == "ru_RU") return KnownLocale::kRuRu;
-  return std::nullopt;
-}
-
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
 }  // namespace
+
+std::optional<KnownLocale> KnownLocaleOf(std::string_view name) {
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return KnownLocale::kC;
+  if (name == "en_US") return KnownLocale::kEnUs;
+  if (name == "ru_RU") return KnownLocale::kRuRu;
+  return std::nullopt;
+}
 
 LocaleNames LocaleNamesFromEnvironment() {
   const std::string all = Variable("LC_ALL");
@@ -39,9 +35,9 @@ LocaleNames LocaleNamesFromEnvironment() {
 }
 
 std::optional<Cp1251Text> KnownDateTimeText(const LocaleNames& locale, const std::tm& now) {
-  const std::optional<KnownLocale> time = Known(locale.time);
+  const std::optional<KnownLocale> time = KnownLocaleOf(locale.time);
   // The digits come from the numeric locale; every locale known here writes 0-9.
-  if (!time || !Known(locale.numeric)) return std::nullopt;
+  if (!time || !KnownLocaleOf(locale.numeric)) return std::nullopt;
   const int year = now.tm_year + 1900;
   const int month = now.tm_mon + 1;
   std::array<char, 64> text{};

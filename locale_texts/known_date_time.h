@@ -17,6 +17,11 @@ struct LocaleNames {
 };
 LocaleNames LocaleNamesFromEnvironment();
 
+// The locales whose forms are known here, from a locale name without or with its codeset
+// and modifier ("ru_RU.UTF-8@euro" is ru_RU), as Qt reads it; nullopt for any other.
+enum class KnownLocale { kC, kEnUs, kRuRu };
+std::optional<KnownLocale> KnownLocaleOf(std::string_view name);
+
 // SystemDateTimeText's text for `now` without Qt, where its forms are known here: the C
 // (POSIX) locale, en_US and ru_RU, in any codeset ("ru_RU.UTF-8"). Nullopt for any other
 // locale, whose forms only Qt's locale data has.

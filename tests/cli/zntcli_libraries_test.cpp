@@ -1,5 +1,6 @@
-// zntcli loads Qt only for the commands that use it: dump none of it, calc Qt Core only for
-// the date text of a locale it does not know itself, the drawing commands Qt Gui. Read
+// zntcli loads Qt only for the commands that use it: dump none of it, calc and analyze Qt
+// Core only for the date text or decimal separator of a locale they do not know themselves,
+// the drawing commands Qt Gui. Read
 // from the dynamic loader's own trace.
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -68,6 +69,8 @@ TEST(ZntcliLibraries, EachCommandLoadsOnlyTheQtItUses) {
       {"C.UTF-8", {"calc", folder}, false, false},
       {"ru_RU.UTF-8", {"calc", folder}, false, false},
       {"de_DE.UTF-8", {"calc", folder}, true, false},
+      {"ru_RU.UTF-8", {"analyze", folder}, false, false},
+      {"de_DE.UTF-8", {"analyze", folder}, true, false},
       {"C", {"graph", folder, "--out", (scratch.Path() / "g.bmp").string()}, true, true},
   };
   for (const Case& c : cases) {

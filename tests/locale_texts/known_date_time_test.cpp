@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "locale_texts/known_decimal_separator.h"
 #include "locale_texts/locale_texts.h"
 
 namespace znt {
@@ -46,6 +47,22 @@ TEST(KnownDateTimeText, EqualsQtsTextForTheLocalesItKnows) {
       ASSERT_TRUE(known.has_value());
       EXPECT_EQ(known->Bytes(), DateTimeText(locale, qt_moment).Bytes());
     }
+  }
+}
+
+// The separator is the one Qt's data gives the same locale; others are left to Qt.
+TEST(KnownDecimalSeparator, EqualsQtsSeparatorForTheLocalesItKnows) {
+  const char* const known[] = {"C",           "POSIX",        "",          "C.UTF-8", "en_US.UTF-8",
+                               "ru_RU.UTF-8", "ru_RU.CP1251", "ru_RU@euro"};
+  for (const char* name : known) {
+    SCOPED_TRACE(name);
+    const std::optional<char> separator = KnownDecimalSeparator(name);
+    ASSERT_TRUE(separator.has_value());
+    EXPECT_EQ(QString(QChar::fromLatin1(*separator)),
+              QLocale(QString::fromLatin1(name)).decimalPoint());
+  }
+  for (const char* other : {"de_DE.UTF-8", "en_GB.UTF-8", "ru", "ar_EG.UTF-8"}) {
+    EXPECT_FALSE(KnownDecimalSeparator(other).has_value()) << other;
   }
 }
 
