@@ -7,11 +7,12 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/operator_error.h"
+#include "graph/banded_drawing.h"
 #include "graph/indexed_image.h"
-#include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
 namespace znt {
@@ -22,8 +23,11 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
-// Ellipses up to this height take their row spans from a table kept for their size.
-constexpr std::int64_t kSmallEllipse = 64;
+// A batch is drawn by several threads from this many operations on (a graph of a large
+// table), in bands of at least kMinBandRows rows, by at most kMaxThreads threads.
+constexpr std::size_t kOperationsForThreads = 2048;
+constexpr std::int64_t kMinBandRows = 32;
+constexpr std::int64_t kMaxThreads = 8;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -34,6 +38,7 @@ std::string SizeText(std::int32_t width, std::int32_t height) {
 RasterSurface::RasterSurface() = default;
 
 void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
+  DrawPending();  // what a batch drew so far belongs to the old picture
   if (width <= 0 || height <= 0) {
     image_ = QImage();
     requested_width_ = width;
@@ -63,29 +68,54 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   requested_height_ = height;
 }
 
-RasterSurface::Pixels RasterSurface::WritablePixels() {
-  // One detaching access per drawing operation: scanLine() would check the sharing per row.
-  if (image_.isNull()) return {};
-  return {image_.bits(), image_.bytesPerLine(), image_.width(), image_.height()};
+void RasterSurface::Submit(const RasterOperation& operation) {
+  pending_.operations.push_back(operation);
+  if (batch_depth_ == 0 || !batching_) DrawPending(1);
 }
 
-void RasterSurface::Fill(const Pixels& pixels, std::int64_t left, std::int64_t top,
-                         std::int64_t right, std::int64_t bottom, Color color) {
-  left = std::max<std::int64_t>(left, 0);
-  top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, pixels.width);
-  bottom = std::min<std::int64_t>(bottom, pixels.height);
-  if (left >= right || top >= bottom) return;
-  const QRgb pixel = PixelOf(color);
-  for (std::int64_t y = top; y < bottom; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(pixels.bits + y * pixels.stride);
-    std::fill(row + left, row + right, pixel);
+int RasterSurface::BandsFor(const RasterOperations& list) const {
+  if (batch_threads_ > 0) return batch_threads_;
+  if (list.operations.size() < kOperationsForThreads) return 1;
+  const auto processors = static_cast<std::int64_t>(std::thread::hardware_concurrency());
+  const std::int64_t bands = std::min({processors, kMaxThreads, image_.height() / kMinBandRows});
+  return static_cast<int>(std::max<std::int64_t>(bands, 1));
+}
+
+void RasterSurface::DrawPending() noexcept { DrawPending(BandsFor(pending_)); }
+
+void RasterSurface::DrawPending(int bands) noexcept {
+  // The image detaches here, once per drawing, not once per row.
+  uchar* const bits = pending_.operations.empty() || image_.isNull() ? nullptr : image_.bits();
+  if (bits != nullptr) {
+    RasterTarget picture;
+    picture.bits = bits;
+    picture.stride = image_.bytesPerLine();
+    picture.width = image_.width();
+    picture.height = picture.end_row = image_.height();
+    if (bands == 1) {
+      RasterDrawer(picture, text_cells_, pending_).DrawAll();
+    } else {
+      DrawInBands(pending_, picture, text_cells_, bands);
+    }
   }
+  pending_.Clear();
+}
+
+void RasterSurface::EndBatch() noexcept {
+  if (batch_depth_ > 0) --batch_depth_;
+  if (batch_depth_ == 0) DrawPending();
 }
 
 void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t right,
                             std::int64_t bottom, Color color) {
-  Fill(WritablePixels(), left, top, right, bottom, color);
+  left = std::max<std::int64_t>(left, 0);
+  top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, image_.width());
+  bottom = std::min<std::int64_t>(bottom, image_.height());
+  if (left >= right || top >= bottom) return;
+  Submit(FillOperation{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom),
+                       PixelOf(color)});
 }
 
 void RasterSurface::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -100,15 +130,15 @@ void RasterSurface::MoveTo(std::int32_t x, std::int32_t y) {
 
 void RasterSurface::LineTo(std::int32_t x, std::int32_t y) {
   const RasterLine line = MakeRasterLine(current_x_, current_y_, x, y);
+  const std::int64_t top = std::max<std::int64_t>(std::min(current_y_, y), 0);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{std::max(current_y_, y)} + 1, image_.height());
   MoveTo(x, y);
-  if (image_.isNull()) return;
-  const QRgb pixel = PixelOf(pen_);
-  uchar* const bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  ForEachVisibleLinePixel(line, image_.width(), image_.height(),
-                          [&](std::int64_t px, std::int64_t py) {
-                            reinterpret_cast<QRgb*>(bits + py * stride)[px] = pixel;
-                          });
+  if (image_.isNull() || line.steps == 0 || top >= bottom) return;
+  pending_.lines.push_back(line);
+  Submit(LineOperation{static_cast<std::uint32_t>(pending_.lines.size() - 1),
+                       static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
+                       PixelOf(pen_)});
 }
 
 void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -119,72 +149,34 @@ void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2,
           brush_);
 }
 
-const std::vector<std::pair<std::int64_t, std::int64_t>>& RasterSurface::EllipseSpans(
-    std::int64_t width, std::int64_t height) {
-  if (width != spans_width_ || height != spans_height_) {
-    spans_.clear();
-    for (std::int64_t row = -1; row <= height; ++row) {
-      spans_.push_back(EllipseRowSpan(width, height, row));
-    }
-    spans_width_ = width;
-    spans_height_ = height;
-  }
-  return spans_;
-}
-
 void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  const std::int64_t width = std::int64_t{x2} - x1;
-  const std::int64_t height = std::int64_t{y2} - y1;
-  if (width <= 0 || height <= 0) return;
-  const Pixels pixels = WritablePixels();
-  const std::int64_t first_row = std::max<std::int64_t>(y1, 0);
-  const std::int64_t last_row = std::min<std::int64_t>(y2, pixels.height);
-  const bool small = height <= kSmallEllipse;
-  const auto* const spans = small ? &EllipseSpans(width, height) : nullptr;
-  auto span = [&](std::int64_t row) {
-    return small ? (*spans)[static_cast<std::size_t>(row + 1)] : EllipseRowSpan(width, height, row);
-  };
-  for (std::int64_t y = first_row; y < last_row; ++y) {
-    const std::int64_t row = y - y1;
-    const auto [first, last] = span(row);
-    if (first >= last) continue;
-    // A pixel is on the outline when a neighbour left, right, above or below lies outside.
-    const auto above = span(row - 1);
-    const auto below = span(row + 1);
-    const std::int64_t inner_first = std::max({first + 1, above.first, below.first});
-    const std::int64_t inner_last = std::min({last - 1, above.second, below.second});
-    Fill(pixels, x1 + first, y, x1 + last, y + 1, pen_);
-    if (inner_first < inner_last) Fill(pixels, x1 + inner_first, y, x1 + inner_last, y + 1, brush_);
-  }
+  if (x2 <= x1 || y2 <= y1) return;
+  // The ellipse stays inside its box.
+  if (x2 <= 0 || y2 <= 0 || x1 >= image_.width() || y1 >= image_.height()) return;
+  Submit(EllipseOperation{x1, y1, x2, y2, PixelOf(pen_), PixelOf(brush_)});
 }
 
 void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) {
-  const std::int64_t right = std::int64_t{x} + TextWidth(text);
-  const std::int64_t bottom = std::int64_t{y} + TextHeight(text);
-  const std::int64_t left = std::max<std::int64_t>(x, 0);
-  const std::int64_t top = std::max<std::int64_t>(y, 0);
-  const std::int64_t clipped_right = std::min<std::int64_t>(right, image_.width());
-  const std::int64_t clipped_bottom = std::min<std::int64_t>(bottom, image_.height());
+  const std::int32_t width = TextWidth(text);
+  const std::int32_t height = TextHeight(text);
   // The glyphs are clipped to the cell, so a cell off the picture draws nothing at all.
-  if (left >= clipped_right || top >= clipped_bottom) return;
-  if (const auto* ink = text_cells_.ComposedInk(text)) {
-    const Pixels pixels = WritablePixels();
-    Fill(pixels, left, top, clipped_right, clipped_bottom, brush_);
-    // The runs lie inside the cell; Fill clips them to the picture.
-    for (const TextCells::InkRun& run : *ink) {
-      Fill(pixels, x + std::int64_t{run.left}, y + std::int64_t{run.row},
-           x + std::int64_t{run.right}, y + std::int64_t{run.row} + 1, font_color_);
-    }
+  if (width <= 0 || height <= 0 || std::int64_t{x} + width <= 0 || std::int64_t{y} + height <= 0 ||
+      x >= image_.width() || y >= image_.height()) {
     return;
   }
-  const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
-  if (cell.isNull()) return;
-  const auto row_bytes = static_cast<std::size_t>(clipped_right - left) * 4;
-  for (std::int64_t row = top; row < clipped_bottom; ++row) {
-    const auto* source =
-        reinterpret_cast<const QRgb*>(cell.constScanLine(static_cast<int>(row - y)));
-    std::memcpy(Row(row) + left, source + (left - x), row_bytes);
+  TextOperation operation{x, y, width, height, PixelOf(font_color_), PixelOf(brush_)};
+  const std::string& bytes = text.Bytes();
+  if (text_cells_.PrepareComposition(bytes)) {
+    operation.text = static_cast<std::uint32_t>(pending_.texts.size());
+    operation.text_size = static_cast<std::uint32_t>(bytes.size());
+    pending_.texts += bytes;
+  } else {
+    const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
+    if (cell.isNull()) return;
+    operation.cell = static_cast<std::int32_t>(pending_.cells.size());
+    pending_.cells.push_back(cell);
   }
+  Submit(operation);
 }
 
 std::int32_t RasterSurface::TextWidth(const Cp1251Text& text) const {

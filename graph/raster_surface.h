@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/drawing_surface.h"
+#include "graph/raster_operation.h"
 #include "graph/text_cells.h"
 
 namespace znt {
@@ -15,6 +16,10 @@ namespace znt {
 // The drawing surface of the graph picture: a Format_RGB32 QImage whose pixels this class
 // sets itself (lines without their end pixel, boxes with right and bottom exclusive);
 // texts in the application's default font.
+//
+// Inside a batch the operations are collected with their colours and drawn at EndBatch;
+// a large batch is drawn by several threads, each into its own band of rows, which gives
+// the pixels of drawing call by call. Image() shows a batch's drawing only after EndBatch.
 class RasterSurface : public DrawingSurface {
  public:
   // An empty picture (0 x 0); pen and font black, brush white, current point (0, 0).
@@ -41,6 +46,8 @@ class RasterSurface : public DrawingSurface {
   void SaveToFile(const std::filesystem::path& path) const override;
   void CheckCanSave(const std::filesystem::path& path) const override;
   std::string BmpFileBytes(const std::filesystem::path& path) const override;
+  void BeginBatch() override { ++batch_depth_; }
+  void EndBatch() noexcept override;
 
   // Writes the picture in a format QImage knows ("BMP", "PNG"), replacing the file in one
   // step. Throws std::runtime_error "Cannot create file <path>: <reason>" on failure, and
@@ -53,40 +60,38 @@ class RasterSurface : public DrawingSurface {
   // whole, the reference that composition must match pixel for pixel.
   void SetTextComposition(bool enabled) { text_cells_.SetComposition(enabled); }
   // Whether number texts are composed: on, and the font passed the probe.
-  bool ComposesNumberTexts() const {
-    return text_cells_.ComposedInk(Cp1251Text::FromAscii("0")) != nullptr;
-  }
+  bool ComposesNumberTexts() const { return text_cells_.PrepareComposition("0"); }
+
+  // Off: every operation is drawn when called, batch or not; the reference that batched
+  // drawing must match pixel for pixel.
+  void SetBatching(bool enabled) { batching_ = enabled; }
+  // Threads that draw a batch: 0 (the default) chooses by the batch's size and the
+  // processors, a number above 0 uses that many bands whatever the size.
+  void SetBatchThreads(int threads) { batch_threads_ = threads; }
 
   // The picture, for the window to show and for tests to read.
   const QImage& Image() const { return image_; }
-  QImage& MutableImage() { return image_; }
-
- private:
-  // The picture's pixels for one drawing operation (null bits and no size when empty).
-  struct Pixels {
-    uchar* bits = nullptr;
-    qsizetype stride = 0;
-    std::int64_t width = 0, height = 0;
-  };
-  Pixels WritablePixels();
-  // Fills left <= x < right, top <= y < bottom, clipped to the picture.
-  static void Fill(const Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom, Color color);
-  void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-               Color color);
-  QRgb* Row(std::int64_t y) {
-    return reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+  QImage& MutableImage() {
+    DrawPending();
+    return image_;
   }
 
-  // The row spans of the last small ellipse's box, rows -1 to height (a graph draws
-  // thousands of points of one size).
-  const std::vector<std::pair<std::int64_t, std::int64_t>>& EllipseSpans(std::int64_t width,
-                                                                         std::int64_t height);
+ private:
+  // Collects the operation, and draws it at once outside a batch.
+  void Submit(const RasterOperation& operation);
+  // Draws what was collected (on several threads when it is much) and forgets it.
+  void DrawPending() noexcept;
+  void DrawPending(int bands) noexcept;
+  int BandsFor(const RasterOperations& list) const;
+  // Fills left <= x < right, top <= y < bottom, clipped to the picture.
+  void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               Color color);
 
+  RasterOperations pending_;
+  int batch_depth_ = 0;
+  bool batching_ = true;
+  int batch_threads_ = 0;
   QImage image_;
-  std::int64_t spans_width_ = -1;
-  std::int64_t spans_height_ = -1;
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
   // The size last given to SetSize, which an empty picture does not keep.
   std::int32_t requested_width_ = 0;
   std::int32_t requested_height_ = 0;
