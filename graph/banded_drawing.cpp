@@ -1,32 +1,44 @@
 #include "graph/banded_drawing.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 namespace znt {
 
-void DrawInBands(const RasterOperations& list, const RasterTarget& target,
-                 const TextCells& text_cells, int bands) noexcept {
-  const std::int64_t rows = target.end_row - target.first_row;
-  const std::int64_t count = std::clamp<std::int64_t>(bands, 1, std::max<std::int64_t>(rows, 1));
-  auto draw_band = [&list, &target, &text_cells, rows, count](std::int64_t band) {
-    RasterTarget rows_of_band = target;
-    rows_of_band.first_row = target.first_row + rows * band / count;
-    rows_of_band.end_row = target.first_row + rows * (band + 1) / count;
-    RasterDrawer(rows_of_band, text_cells, list).DrawAll();
-  };
-  std::vector<std::thread> workers;
-  for (std::int64_t band = 1; band < count; ++band) {
+BandedDrawing::BandedDrawing(const OperationStream& stream, const RasterTarget& target,
+                             const TextCells& text_cells, int bands)
+    : stream_(stream),
+      target_(target),
+      text_cells_(text_cells),
+      bands_(std::clamp<std::int64_t>(
+          bands, 1, std::max<std::int64_t>(target.end_row - target.first_row, 1))) {
+  // Reserved first, so that starting a thread is the only step that can fail below.
+  workers_.reserve(static_cast<std::size_t>(bands_));
+  bands_left_.reserve(static_cast<std::size_t>(bands_));
+  for (std::int64_t band = 0; band < bands_; ++band) {
     try {
-      workers.emplace_back(draw_band, band);
-    } catch (...) {  // no thread (or no memory for one): this thread draws the band
-      draw_band(band);
+      workers_.emplace_back([this, band] { DrawBand(band); });
+    } catch (const std::system_error&) {  // no thread: Finish draws the band
+      bands_left_.push_back(band);
     }
   }
-  draw_band(0);
-  for (std::thread& worker : workers) worker.join();
+}
+
+void BandedDrawing::Finish() noexcept {
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+  for (const std::int64_t band : bands_left_) DrawBand(band);
+  bands_left_.clear();
+}
+
+void BandedDrawing::DrawBand(std::int64_t band) const noexcept {
+  const std::int64_t rows = target_.end_row - target_.first_row;
+  RasterTarget rows_of_band = target_;
+  rows_of_band.first_row = target_.first_row + rows * band / bands_;
+  rows_of_band.end_row = target_.first_row + rows * (band + 1) / bands_;
+  RasterDrawer drawer(rows_of_band, text_cells_);
+  stream_.ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
 }
 
 }  // namespace znt

@@ -22,7 +22,7 @@ void RasterDrawer::DrawShape(const FillOperation& fill) const {
 
 void RasterDrawer::DrawShape(const LineOperation& line) const {
   if (line.bottom <= target_.first_row || line.top >= target_.end_row) return;
-  ForEachVisibleLinePixel(list_.lines[line.line], static_cast<std::int32_t>(target_.width),
+  ForEachVisibleLinePixel(line.line, static_cast<std::int32_t>(target_.width),
                           static_cast<std::int32_t>(target_.height),
                           [&](std::int64_t px, std::int64_t py) {
                             if (py >= target_.first_row && py < target_.end_row) {
@@ -71,18 +71,18 @@ void RasterDrawer::DrawShape(const TextOperation& text) const {
   const std::int64_t right = std::min(x + text.width, target_.width);
   const std::int64_t bottom = std::min(std::int64_t{text.y} + text.height, target_.end_row);
   if (left >= right || top >= bottom) return;
-  if (text.cell < 0) {
+  if (text.cell == nullptr) {
     for (std::int64_t y = top; y < bottom; ++y) FillRow(y, left, right, text.brush);
     // The runs lie inside the cell; FillRow clips them to the picture.
     text_cells_.ForEachComposedRun(
-        list_.texts.data() + text.text, text.text_size, text.width,
+        text.text, text.text_size, text.width,
         [&](std::int32_t row, std::int32_t run_left, std::int32_t run_right) {
           const std::int64_t y = std::int64_t{text.y} + row;
           if (y >= top && y < bottom) FillRow(y, x + run_left, x + run_right, text.font);
         });
     return;
   }
-  const QImage& cell = list_.cells[static_cast<std::size_t>(text.cell)];
+  const QImage& cell = *text.cell;
   const auto row_bytes = static_cast<std::size_t>(right - left) * 4;
   for (std::int64_t y = top; y < bottom; ++y) {
     const auto* source =

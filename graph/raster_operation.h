@@ -3,10 +3,8 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "graph/raster_line.h"
 #include "graph/text_cells.h"
@@ -32,7 +30,7 @@ struct FillOperation {  // left <= x < right, top <= y < bottom, inside the pict
   QRgb pixel;
 };
 struct LineOperation {
-  std::uint32_t line;        // in the list's lines
+  RasterLine line;
   std::int32_t top, bottom;  // rows the line may reach, bottom exclusive
   QRgb pixel;
 };
@@ -44,42 +42,24 @@ struct TextOperation {  // a text's cell, its top-left at (x, y)
   std::int32_t x, y;
   std::int32_t width, height;
   QRgb font, brush;
-  // Composed from glyphs: the bytes at [text, text + text_size) of the list's texts.
-  // Otherwise the rendered cell number `cell` of the list's cells.
-  std::uint32_t text = 0, text_size = 0;
-  std::int32_t cell = -1;
+  // The rendered cell, or when null the cell composed from the glyphs of the text_size
+  // bytes at `text`. Both are kept where they are by the operations' owner.
+  const QImage* cell = nullptr;
+  const char* text = nullptr;
+  std::uint32_t text_size = 0;
 };
 using RasterOperation = std::variant<FillOperation, LineOperation, EllipseOperation, TextOperation>;
-
-// Operations in drawing order with what their texts need.
-struct RasterOperations {
-  std::vector<RasterOperation> operations;
-  std::vector<RasterLine> lines;
-  std::string texts;          // the bytes of the composed texts
-  std::vector<QImage> cells;  // rendered texts (shared copies of the cache's images)
-
-  void Clear() {
-    operations.clear();
-    lines.clear();
-    texts.clear();
-    cells.clear();
-  }
-};
 
 // Draws operations into one target. Holds the row spans of the last small ellipse's box
 // (a graph draws thousands of points of one size), so each thread needs its own drawer.
 class RasterDrawer {
  public:
-  // `text_cells` must have prepared every composed text of the list; both are only read.
-  RasterDrawer(const RasterTarget& target, const TextCells& text_cells,
-               const RasterOperations& list)
-      : target_(target), text_cells_(text_cells), list_(list) {}
+  // `text_cells` must have prepared every composed text drawn; it is only read.
+  RasterDrawer(const RasterTarget& target, const TextCells& text_cells)
+      : target_(target), text_cells_(text_cells) {}
 
   void Draw(const RasterOperation& operation) {
     std::visit([this](const auto& shape) { DrawShape(shape); }, operation);
-  }
-  void DrawAll() {
-    for (const RasterOperation& operation : list_.operations) Draw(operation);
   }
 
  private:
@@ -98,7 +78,6 @@ class RasterDrawer {
 
   RasterTarget target_;
   const TextCells& text_cells_;
-  const RasterOperations& list_;
   std::int64_t spans_width_ = -1;
   std::int64_t spans_height_ = -1;
   std::array<Span, kSmallEllipse + 2> spans_ = {};  // rows -1 to height

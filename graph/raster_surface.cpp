@@ -68,37 +68,50 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   requested_height_ = height;
 }
 
+RasterSurface::~RasterSurface() { DrawPending(); }
+
 void RasterSurface::Submit(const RasterOperation& operation) {
-  pending_.operations.push_back(operation);
-  if (batch_depth_ == 0 || !batching_) DrawPending(1);
+  pending_->Append(operation);
+  if (batch_depth_ == 0 || !batching_) {
+    DrawPending();
+  } else if (!bands_) {
+    const int bands = BandsFor(pending_->Size());
+    if (bands > 1) {
+      bands_ = std::make_unique<BandedDrawing>(*pending_, WholePicture(), text_cells_, bands);
+    }
+  }
 }
 
-int RasterSurface::BandsFor(const RasterOperations& list) const {
+int RasterSurface::BandsFor(std::size_t operations) const {
   if (batch_threads_ > 0) return batch_threads_;
-  if (list.operations.size() < kOperationsForThreads) return 1;
+  if (operations < kOperationsForThreads) return 1;
   const auto processors = static_cast<std::int64_t>(std::thread::hardware_concurrency());
   const std::int64_t bands = std::min({processors, kMaxThreads, image_.height() / kMinBandRows});
   return static_cast<int>(std::max<std::int64_t>(bands, 1));
 }
 
-void RasterSurface::DrawPending() noexcept { DrawPending(BandsFor(pending_)); }
-
-void RasterSurface::DrawPending(int bands) noexcept {
+RasterTarget RasterSurface::WholePicture() {
+  RasterTarget picture;
   // The image detaches here, once per drawing, not once per row.
-  uchar* const bits = pending_.operations.empty() || image_.isNull() ? nullptr : image_.bits();
-  if (bits != nullptr) {
-    RasterTarget picture;
-    picture.bits = bits;
-    picture.stride = image_.bytesPerLine();
-    picture.width = image_.width();
-    picture.height = picture.end_row = image_.height();
-    if (bands == 1) {
-      RasterDrawer(picture, text_cells_, pending_).DrawAll();
-    } else {
-      DrawInBands(pending_, picture, text_cells_, bands);
-    }
+  picture.bits = image_.bits();
+  picture.stride = image_.bytesPerLine();
+  picture.width = image_.width();
+  picture.height = picture.end_row = image_.height();
+  return picture;
+}
+
+void RasterSurface::DrawPending() noexcept {
+  if (!pending_ || pending_->Empty()) return;
+  pending_->Close();
+  if (bands_) {
+    bands_->Finish();
+    bands_.reset();
+  } else {
+    // Operations are collected only while the picture has pixels.
+    RasterDrawer drawer(WholePicture(), text_cells_);
+    pending_->ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
   }
-  pending_.Clear();
+  pending_->Clear();
 }
 
 void RasterSurface::EndBatch() noexcept {
@@ -135,9 +148,7 @@ void RasterSurface::LineTo(std::int32_t x, std::int32_t y) {
       std::min<std::int64_t>(std::int64_t{std::max(current_y_, y)} + 1, image_.height());
   MoveTo(x, y);
   if (image_.isNull() || line.steps == 0 || top >= bottom) return;
-  pending_.lines.push_back(line);
-  Submit(LineOperation{static_cast<std::uint32_t>(pending_.lines.size() - 1),
-                       static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
+  Submit(LineOperation{line, static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
                        PixelOf(pen_)});
 }
 
@@ -164,17 +175,21 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& te
       x >= image_.width() || y >= image_.height()) {
     return;
   }
-  TextOperation operation{x, y, width, height, PixelOf(font_color_), PixelOf(brush_)};
+  TextOperation operation{};
+  operation.x = x;
+  operation.y = y;
+  operation.width = width;
+  operation.height = height;
+  operation.font = PixelOf(font_color_);
+  operation.brush = PixelOf(brush_);
   const std::string& bytes = text.Bytes();
   if (text_cells_.PrepareComposition(bytes)) {
-    operation.text = static_cast<std::uint32_t>(pending_.texts.size());
+    operation.text = pending_->KeepText(bytes);
     operation.text_size = static_cast<std::uint32_t>(bytes.size());
-    pending_.texts += bytes;
   } else {
     const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
     if (cell.isNull()) return;
-    operation.cell = static_cast<std::int32_t>(pending_.cells.size());
-    pending_.cells.push_back(cell);
+    operation.cell = pending_->KeepCell(cell);
   }
   Submit(operation);
 }

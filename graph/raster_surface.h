@@ -3,11 +3,12 @@
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "graph/banded_drawing.h"
 #include "graph/drawing_surface.h"
+#include "graph/operation_stream.h"
 #include "graph/raster_operation.h"
 #include "graph/text_cells.h"
 
@@ -17,13 +18,18 @@ namespace znt {
 // sets itself (lines without their end pixel, boxes with right and bottom exclusive);
 // texts in the application's default font.
 //
-// Inside a batch the operations are collected with their colours and drawn at EndBatch;
-// a large batch is drawn by several threads, each into its own band of rows, which gives
-// the pixels of drawing call by call. Image() shows a batch's drawing only after EndBatch.
+// Inside a batch the operations are collected with their colours and drawn by EndBatch.
+// Once a batch is large, threads start drawing it while it is still being collected, each
+// thread into its own band of rows, which gives the pixels of drawing call by call.
+// Image() shows a batch's drawing only after EndBatch. A surface is not moved during a
+// batch.
 class RasterSurface : public DrawingSurface {
  public:
   // An empty picture (0 x 0); pen and font black, brush white, current point (0, 0).
   RasterSurface();
+  ~RasterSurface() override;
+  RasterSurface(RasterSurface&&) = default;
+  RasterSurface& operator=(RasterSurface&&) = delete;
 
   // Keeps the part of the old picture that the new size still covers; the rest is white.
   void SetSize(std::int32_t width, std::int32_t height) override;
@@ -77,17 +83,21 @@ class RasterSurface : public DrawingSurface {
   }
 
  private:
-  // Collects the operation, and draws it at once outside a batch.
+  // Collects the operation: drawn at once outside a batch, else by the bands' threads once
+  // there are enough to start them, or at the batch's end.
   void Submit(const RasterOperation& operation);
-  // Draws what was collected (on several threads when it is much) and forgets it.
+  // Draws whatever is collected and not yet drawn, and forgets it; returns when drawn.
   void DrawPending() noexcept;
-  void DrawPending(int bands) noexcept;
-  int BandsFor(const RasterOperations& list) const;
+  RasterTarget WholePicture();
+  // Threads for a batch of `operations` so far: 1 while too few.
+  int BandsFor(std::size_t operations) const;
   // Fills left <= x < right, top <= y < bottom, clipped to the picture.
   void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                Color color);
 
-  RasterOperations pending_;
+  std::unique_ptr<OperationStream> pending_ = std::make_unique<OperationStream>();
+  // The threads drawing pending_ while it grows, if started.
+  std::unique_ptr<BandedDrawing> bands_;
   int batch_depth_ = 0;
   bool batching_ = true;
   int batch_threads_ = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -39,6 +40,17 @@ QString ToQString(const std::string& cp1251) {
 
 // The characters of number texts, which are composed from their glyphs.
 constexpr std::string_view kComposable = "0123456789+-.,E";
+
+bool OnlyComposableCharacters(const std::string& cp1251) {
+  static const std::array<bool, 256> composable = [] {
+    std::array<bool, 256> table = {};
+    for (const char character : kComposable) table[static_cast<unsigned char>(character)] = true;
+    return table;
+  }();
+  return std::all_of(cp1251.begin(), cp1251.end(), [](char character) {
+    return composable[static_cast<unsigned char>(character)];
+  });
+}
 
 }  // namespace
 
@@ -102,7 +114,7 @@ void TextCells::RenderGlyphsOf(const std::string& cp1251) {
 
 bool TextCells::Composable(const std::string& cp1251) {
   if (!composition_enabled_ || cp1251.empty()) return false;
-  if (cp1251.find_first_not_of(kComposable) != std::string::npos) return false;
+  if (!OnlyComposableCharacters(cp1251)) return false;
   if (probe_ == Probe::kNotYet) probe_ = ProbeComposition() ? Probe::kPasses : Probe::kFails;
   return probe_ == Probe::kPasses;
 }
