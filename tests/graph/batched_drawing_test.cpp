@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -36,20 +37,25 @@ class RandomDrawing {
     const std::int32_t x = Coordinate(w_);
     const std::int32_t y = Coordinate(h_);
     // Mostly small shapes, as points and labels are; sometimes large ones.
-    const std::int32_t size = random_() % 8 == 0 ? Extent(3 * h_) : Extent(12);
+    const std::int32_t width = random_() % 8 == 0 ? Extent(3 * h_) : Extent(12);
+    const std::int32_t height = width + Extent(3) - 1;
+    const std::int32_t right = Plus(x, width);
+    const std::int32_t bottom = Plus(y, height);
     switch (random_() % 6) {
       case 0:
-        surface.FillRect(x, y, x + Extent(40), y + Extent(40));
+        surface.FillRect(x, y, right, bottom);
         break;
-      case 1:
+      case 1: {
         surface.MoveTo(x, y);
-        surface.LineTo(Coordinate(w_), Coordinate(h_));
+        const std::int32_t end_x = Coordinate(w_);
+        surface.LineTo(end_x, Coordinate(h_));
         break;
+      }
       case 2:
-        surface.Rectangle(x, y, x + size, y + Extent(12));
+        surface.Rectangle(x, y, right, bottom);
         break;
       case 3:
-        surface.Ellipse(x, y, x + size, y + size + Extent(3) - 1);
+        surface.Ellipse(x, y, right, bottom);
         break;
       default:
         surface.TextOut(x, y, Text());
@@ -68,6 +74,9 @@ class RandomDrawing {
       default:
         return static_cast<std::int32_t>(random_() % static_cast<std::uint32_t>(size + 80)) - 40;
     }
+  }
+  static std::int32_t Plus(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{a} + b, kMax));
   }
   std::int32_t Extent(std::int32_t most) {
     return static_cast<std::int32_t>(random_() % static_cast<std::uint32_t>(most + 1));
