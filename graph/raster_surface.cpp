@@ -24,10 +24,11 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
 // A batch is drawn by several threads from this many operations on (a graph of a large
-// table), in bands of at least kMinBandRows rows, by at most kMaxThreads threads.
+// table), in bands of at least kMinBandRows rows, by at most kMaxThreads threads: four
+// keep up with the reading of the table, and more only take processor time from it.
 constexpr std::size_t kOperationsForThreads = 2048;
 constexpr std::int64_t kMinBandRows = 32;
-constexpr std::int64_t kMaxThreads = 8;
+constexpr std::int64_t kMaxThreads = 4;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -168,7 +169,10 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
 }
 
 void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) {
-  const std::int32_t width = TextWidth(text);
+  const std::string& bytes = text.Bytes();
+  std::int32_t width = 0;
+  const bool composed = text_cells_.PrepareComposition(bytes, &width);
+  if (!composed) width = TextWidth(text);
   const std::int32_t height = TextHeight(text);
   // The glyphs are clipped to the cell, so a cell off the picture draws nothing at all.
   if (width <= 0 || height <= 0 || std::int64_t{x} + width <= 0 || std::int64_t{y} + height <= 0 ||
@@ -182,8 +186,7 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& te
   operation.height = height;
   operation.font = PixelOf(font_color_);
   operation.brush = PixelOf(brush_);
-  const std::string& bytes = text.Bytes();
-  if (text_cells_.PrepareComposition(bytes)) {
+  if (composed) {
     operation.text = pending_->KeepText(bytes);
     operation.text_size = static_cast<std::uint32_t>(bytes.size());
   } else {

@@ -98,18 +98,22 @@ QImage TextCells::RenderWhole(const std::string& cp1251, std::int32_t width, Col
   return cell;
 }
 
-bool TextCells::PrepareComposition(const std::string& cp1251) {
+bool TextCells::PrepareComposition(const std::string& cp1251, std::int32_t* width) {
   if (!Composable(cp1251)) return false;
-  RenderGlyphsOf(cp1251);
+  const std::int64_t advances = RenderGlyphsOf(cp1251);
+  if (width != nullptr) *width = RoundedWidth(advances);
   return true;
 }
 
-void TextCells::RenderGlyphsOf(const std::string& cp1251) {
+std::int64_t TextCells::RenderGlyphsOf(const std::string& cp1251) {
   std::int64_t pen = 0;  // in 1/64 pixel
   for (const char character : cp1251) {
-    GlyphRuns(character, static_cast<int>(pen % kPhases));
-    pen += GlyphOf(character).advance;
+    const Glyph& glyph = GlyphOf(character);
+    const auto phase = static_cast<int>(pen % kPhases);
+    if (!glyph.rendered[static_cast<std::size_t>(phase)]) GlyphRuns(character, phase);
+    pen += glyph.advance;
   }
+  return pen;
 }
 
 bool TextCells::Composable(const std::string& cp1251) {
@@ -122,7 +126,7 @@ bool TextCells::Composable(const std::string& cp1251) {
 std::int32_t TextCells::ComposedWidth(const std::string& cp1251) const {
   std::int64_t sum = 0;
   for (const char character : cp1251) sum += GlyphOf(character).advance;
-  return static_cast<std::int32_t>((sum + kPhases / 2) / kPhases);  // halves up
+  return RoundedWidth(sum);
 }
 
 const std::vector<TextCells::InkRun>& TextCells::GlyphRuns(char character, int phase) {

@@ -41,8 +41,8 @@ class TextCells {
   // The rendered cell; valid until the next call. Null for a text of no width.
   const QImage& Cell(const Cp1251Text& text, Color text_color, Color background);
   // Whether the text is composed from single glyphs (else it must be rendered whole); if
-  // so, renders what ForEachComposedRun needs for it.
-  bool PrepareComposition(const std::string& cp1251);
+  // so, renders what ForEachComposedRun needs for it and gives its Width in `width`.
+  bool PrepareComposition(const std::string& cp1251, std::int32_t* width = nullptr);
   // Calls run(row, left, right) for each run of glyph pixels of a text, clipped to its
   // cell of `width` pixels, for which PrepareComposition returned true. Changes nothing,
   // so threads may call it together once the texts are prepared.
@@ -73,8 +73,12 @@ class TextCells {
     return glyphs_[static_cast<std::size_t>(glyph_slot_[static_cast<unsigned char>(character)])];
   }
   const std::vector<InkRun>& GlyphRuns(char character, int phase);
-  // Renders every glyph phase that composing the text reads.
-  void RenderGlyphsOf(const std::string& cp1251);
+  // Renders every glyph phase that composing the text reads; gives the sum of its advances.
+  std::int64_t RenderGlyphsOf(const std::string& cp1251);
+  // Whole pixels of a sum of advances, rounded as the font engine rounds it.
+  static std::int32_t RoundedWidth(std::int64_t advances) {
+    return static_cast<std::int32_t>((advances + kPhases / 2) / kPhases);  // halves up
+  }
   QImage RenderWhole(const std::string& cp1251, std::int32_t width, Color text,
                      Color background) const;
   // Width in whole pixels of a composable text: its advances' sum rounded as the font
