@@ -23,10 +23,12 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
-// A batch is drawn by several threads from this many operations on (a graph of a large
-// table), in bands of at least kMinBandRows rows, by at most kMaxThreads threads: four
-// keep up with the reading of the table, and more only take processor time from it.
-constexpr std::size_t kOperationsForThreads = 2048;
+// A batch is drawn by several threads once its operations reach this many pixels (the
+// picture and a few thousand labels, as in a graph of a large table; starting threads
+// costs more than drawing thousands of small ticks), in bands of at least kMinBandRows
+// rows, by at most kMaxThreads threads: four keep up with the reading of the table, and
+// more only take processor time from it.
+constexpr std::int64_t kPixelsForThreads = 8'000'000;
 constexpr std::int64_t kMinBandRows = 32;
 constexpr std::int64_t kMaxThreads = 4;
 
@@ -71,21 +73,22 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
 
 RasterSurface::~RasterSurface() { DrawPending(); }
 
-void RasterSurface::Submit(const RasterOperation& operation) {
+void RasterSurface::Submit(const RasterOperation& operation, std::int64_t pixels) {
   pending_->Append(operation);
+  pending_pixels_ += pixels;
   if (batch_depth_ == 0 || !batching_) {
     DrawPending();
   } else if (!bands_) {
-    const int bands = BandsFor(pending_->Size());
+    const int bands = BandsFor(pending_pixels_);
     if (bands > 1) {
       bands_ = std::make_unique<BandedDrawing>(*pending_, WholePicture(), text_cells_, bands);
     }
   }
 }
 
-int RasterSurface::BandsFor(std::size_t operations) const {
+int RasterSurface::BandsFor(std::int64_t pixels) const {
   if (batch_threads_ > 0) return batch_threads_;
-  if (operations < kOperationsForThreads) return 1;
+  if (pixels < kPixelsForThreads) return 1;
   const auto processors = static_cast<std::int64_t>(std::thread::hardware_concurrency());
   const std::int64_t bands = std::min({processors, kMaxThreads, image_.height() / kMinBandRows});
   return static_cast<int>(std::max<std::int64_t>(bands, 1));
@@ -113,6 +116,7 @@ void RasterSurface::DrawPending() noexcept {
     pending_->ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
   }
   pending_->Clear();
+  pending_pixels_ = 0;
 }
 
 void RasterSurface::EndBatch() noexcept {
@@ -129,7 +133,8 @@ void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t ri
   if (left >= right || top >= bottom) return;
   Submit(FillOperation{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                        static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom),
-                       PixelOf(color)});
+                       PixelOf(color)},
+         (right - left) * (bottom - top));
 }
 
 void RasterSurface::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -150,7 +155,8 @@ void RasterSurface::LineTo(std::int32_t x, std::int32_t y) {
   MoveTo(x, y);
   if (image_.isNull() || line.steps == 0 || top >= bottom) return;
   Submit(LineOperation{line, static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
-                       PixelOf(pen_)});
+                       PixelOf(pen_)},
+         std::min<std::int64_t>(line.steps, image_.width() + std::int64_t{image_.height()}));
 }
 
 void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -165,7 +171,11 @@ void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, s
   if (x2 <= x1 || y2 <= y1) return;
   // The ellipse stays inside its box.
   if (x2 <= 0 || y2 <= 0 || x1 >= image_.width() || y1 >= image_.height()) return;
-  Submit(EllipseOperation{x1, y1, x2, y2, PixelOf(pen_), PixelOf(brush_)});
+  const std::int64_t columns =
+      std::min<std::int64_t>(x2, image_.width()) - std::max<std::int64_t>(x1, 0);
+  const std::int64_t rows =
+      std::min<std::int64_t>(y2, image_.height()) - std::max<std::int64_t>(y1, 0);
+  Submit(EllipseOperation{x1, y1, x2, y2, PixelOf(pen_), PixelOf(brush_)}, columns * rows);
 }
 
 void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) {
@@ -194,7 +204,11 @@ void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& te
     if (cell.isNull()) return;
     operation.cell = pending_->KeepCell(cell);
   }
-  Submit(operation);
+  const std::int64_t columns =
+      std::min<std::int64_t>(std::int64_t{x} + width, image_.width()) - std::max(x, 0);
+  const std::int64_t rows =
+      std::min<std::int64_t>(std::int64_t{y} + height, image_.height()) - std::max(y, 0);
+  Submit(operation, columns * rows);
 }
 
 std::int32_t RasterSurface::TextWidth(const Cp1251Text& text) const {

@@ -85,12 +85,13 @@ class RasterSurface : public DrawingSurface {
  private:
   // Collects the operation: drawn at once outside a batch, else by the bands' threads once
   // there are enough to start them, or at the batch's end.
-  void Submit(const RasterOperation& operation);
+  // `pixels`: about how many it writes, which decides when threads are worth starting.
+  void Submit(const RasterOperation& operation, std::int64_t pixels);
   // Draws whatever is collected and not yet drawn, and forgets it; returns when drawn.
   void DrawPending() noexcept;
   RasterTarget WholePicture();
-  // Threads for a batch of `operations` so far: 1 while too few.
-  int BandsFor(std::size_t operations) const;
+  // Threads for a batch that writes about `pixels` so far: 1 while too few.
+  int BandsFor(std::int64_t pixels) const;
   // Fills left <= x < right, top <= y < bottom, clipped to the picture.
   void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                Color color);
@@ -98,6 +99,7 @@ class RasterSurface : public DrawingSurface {
   std::unique_ptr<OperationStream> pending_ = std::make_unique<OperationStream>();
   // The threads drawing pending_ while it grows, if started.
   std::unique_ptr<BandedDrawing> bands_;
+  std::int64_t pending_pixels_ = 0;
   int batch_depth_ = 0;
   bool batching_ = true;
   int batch_threads_ = 0;

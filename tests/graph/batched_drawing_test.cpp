@@ -115,11 +115,11 @@ TEST(BatchedDrawing, AnyNumberOfBandsGivesThePictureOfDrawingCallByCall) {
     int threads;  // 0: as the surface chooses
   };
   const Case cases[] = {
-      {400, 300, 6000, 0},  // enough calls for threads
-      {400, 300, 3000, 7},  // bands of uneven heights
-      {400, 300, 500, 3},   // a small batch forced onto threads
-      {97, 5, 800, 8},      // bands of a row or less
-      {1, 1, 200, 4},       // more bands than rows
+      {1920, 1080, 3000, 0},  // enough pixels to draw for threads
+      {400, 300, 3000, 7},    // bands of uneven heights
+      {400, 300, 500, 3},     // a small batch forced onto threads
+      {97, 5, 800, 8},        // bands of a row or less
+      {1, 1, 200, 4},         // more bands than rows
       {400, 300, 3000, 1},
   };
   std::uint32_t seed = 20261220;
@@ -156,7 +156,7 @@ TEST(BatchedDrawing, AGraphOfALargeRandomTableIsThePictureOfDrawingCallByCall) {
   std::uniform_real_distribution<double> speed(-300, 900);
   std::uniform_real_distribution<double> value(-50, 2000);
   std::vector<MeasurementRecord> records;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 12000; ++i) {  // enough labels for threads
     const double nums[] = {i + 1.0, i * 0.37, -i * 1.5, 1e20 * i};
     records.push_back(testing::Point(nums[i % 4], speed(random), value(random),
                                      static_cast<std::int32_t>(random() % 2)));
