@@ -92,6 +92,18 @@ void ReadGraphFields(benchmark::State& state, const std::vector<MeasurementRecor
   }
 }
 
+// The two opens of a redraw alone: reading and checking the file, nothing decoded.
+void OpenTwice(benchmark::State& state, const std::vector<MeasurementRecord>& records) {
+  GraphFixture fixture(records);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) {
+      fixture.table2.Open();
+      benchmark::DoNotOptimize(fixture.table2.RecordCount());
+      fixture.table2.Close();
+    }
+  }
+}
+
 void FillWhite(benchmark::State& state, std::int32_t w, std::int32_t h) {
   RasterSurface picture;
   for (auto _ : state) {
@@ -113,6 +125,9 @@ void BM_DrawGraph_1920x1080_100000Points(benchmark::State& state) {
 }
 void BM_ReadGraphFields_100000Points(benchmark::State& state) {
   ReadGraphFields(state, CalculatedPoints(100000));
+}
+void BM_OpenTwice_100000Points(benchmark::State& state) {
+  OpenTwice(state, CalculatedPoints(100000));
 }
 void BM_DrawGraph_1920x1080_100000Points_Cold(benchmark::State& state) {
   ColdRedraw(state, CalculatedPoints(100000), 1920, 1080);
@@ -149,6 +164,7 @@ BENCHMARK(BM_FillWhite_1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_1920x1080_100000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_1920x1080_100000Points_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGraphFields_100000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTwice_100000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_3840x2160_1000Points)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWhite_3840x2160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGraph_1920x1080_ValueRange1000)->Unit(benchmark::kMillisecond);

@@ -167,6 +167,7 @@ void DrawGraph(bool graph_enabled, TableCursor& table2, DrawingSurface& surface,
   view.MarginY = kMargin;
 
   surface.SetSize(w, h);
+  const DrawingBatch batch(surface);
   surface.SetBrushColor(clWhite);
   surface.FillRect(0, 0, surface.Width(), surface.Height());
 

@@ -61,6 +61,25 @@ class DrawingSurface {
   virtual void CheckCanSave(const std::filesystem::path& path) const = 0;
   // The bytes SaveToFile writes to `path`, for a caller that puts them in place itself.
   virtual std::string BmpFileBytes(const std::filesystem::path& path) const = 0;
+
+  // Between BeginBatch and EndBatch the surface may put off drawing until EndBatch, which
+  // gives the picture of drawing each call as it came; the picture is read only after it.
+  // Batches nest: the outermost EndBatch draws. Use DrawingBatch rather than these two.
+  virtual void BeginBatch() {}
+  virtual void EndBatch() noexcept {}
+};
+
+// A batch of drawing on a surface for the lifetime of this object, drawn when it ends,
+// also when an error leaves the drawing half done.
+class DrawingBatch {
+ public:
+  explicit DrawingBatch(DrawingSurface& surface) : surface_(surface) { surface_.BeginBatch(); }
+  ~DrawingBatch() { surface_.EndBatch(); }
+  DrawingBatch(const DrawingBatch&) = delete;
+  DrawingBatch& operator=(const DrawingBatch&) = delete;
+
+ private:
+  DrawingSurface& surface_;
 };
 
 }  // namespace znt

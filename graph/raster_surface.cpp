@@ -7,11 +7,12 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/operator_error.h"
+#include "graph/banded_drawing.h"
 #include "graph/indexed_image.h"
-#include "graph/raster_ellipse.h"
 #include "graph/raster_line.h"
 
 namespace znt {
@@ -22,8 +23,14 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
-// Ellipses up to this height take their row spans from a table kept for their size.
-constexpr std::int64_t kSmallEllipse = 64;
+// A batch is drawn by several threads once its operations reach this many pixels (the
+// picture and a few thousand labels, as in a graph of a large table; starting threads
+// costs more than drawing thousands of small ticks), in bands of at least kMinBandRows
+// rows, by at most kMaxThreads threads: four keep up with the reading of the table, and
+// more only take processor time from it.
+constexpr std::int64_t kPixelsForThreads = 8'000'000;
+constexpr std::int64_t kMinBandRows = 32;
+constexpr std::int64_t kMaxThreads = 4;
 
 std::string SizeText(std::int32_t width, std::int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -34,6 +41,7 @@ std::string SizeText(std::int32_t width, std::int32_t height) {
 RasterSurface::RasterSurface() = default;
 
 void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
+  DrawPending();  // what a batch drew so far belongs to the old picture
   if (width <= 0 || height <= 0) {
     image_ = QImage();
     requested_width_ = width;
@@ -63,29 +71,70 @@ void RasterSurface::SetSize(std::int32_t width, std::int32_t height) {
   requested_height_ = height;
 }
 
-RasterSurface::Pixels RasterSurface::WritablePixels() {
-  // One detaching access per drawing operation: scanLine() would check the sharing per row.
-  if (image_.isNull()) return {};
-  return {image_.bits(), image_.bytesPerLine(), image_.width(), image_.height()};
+RasterSurface::~RasterSurface() { DrawPending(); }
+
+void RasterSurface::Submit(const RasterOperation& operation, std::int64_t pixels) {
+  pending_->Append(operation);
+  pending_pixels_ += pixels;
+  if (batch_depth_ == 0 || !batching_) {
+    DrawPending();
+  } else if (!bands_) {
+    const int bands = BandsFor(pending_pixels_);
+    if (bands > 1) {
+      bands_ = std::make_unique<BandedDrawing>(*pending_, WholePicture(), text_cells_, bands);
+    }
+  }
 }
 
-void RasterSurface::Fill(const Pixels& pixels, std::int64_t left, std::int64_t top,
-                         std::int64_t right, std::int64_t bottom, Color color) {
-  left = std::max<std::int64_t>(left, 0);
-  top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, pixels.width);
-  bottom = std::min<std::int64_t>(bottom, pixels.height);
-  if (left >= right || top >= bottom) return;
-  const QRgb pixel = PixelOf(color);
-  for (std::int64_t y = top; y < bottom; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(pixels.bits + y * pixels.stride);
-    std::fill(row + left, row + right, pixel);
+int RasterSurface::BandsFor(std::int64_t pixels) const {
+  if (batch_threads_ > 0) return batch_threads_;
+  if (pixels < kPixelsForThreads) return 1;
+  const auto processors = static_cast<std::int64_t>(std::thread::hardware_concurrency());
+  const std::int64_t bands = std::min({processors, kMaxThreads, image_.height() / kMinBandRows});
+  return static_cast<int>(std::max<std::int64_t>(bands, 1));
+}
+
+RasterTarget RasterSurface::WholePicture() {
+  RasterTarget picture;
+  // The image detaches here, once per drawing, not once per row.
+  picture.bits = image_.bits();
+  picture.stride = image_.bytesPerLine();
+  picture.width = image_.width();
+  picture.height = picture.end_row = image_.height();
+  return picture;
+}
+
+void RasterSurface::DrawPending() noexcept {
+  if (!pending_ || pending_->Empty()) return;
+  pending_->Close();
+  if (bands_) {
+    bands_->Finish();
+    bands_.reset();
+  } else {
+    // Operations are collected only while the picture has pixels.
+    RasterDrawer drawer(WholePicture(), text_cells_);
+    pending_->ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
   }
+  pending_->Clear();
+  pending_pixels_ = 0;
+}
+
+void RasterSurface::EndBatch() noexcept {
+  if (batch_depth_ > 0) --batch_depth_;
+  if (batch_depth_ == 0) DrawPending();
 }
 
 void RasterSurface::FillBox(std::int64_t left, std::int64_t top, std::int64_t right,
                             std::int64_t bottom, Color color) {
-  Fill(WritablePixels(), left, top, right, bottom, color);
+  left = std::max<std::int64_t>(left, 0);
+  top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, image_.width());
+  bottom = std::min<std::int64_t>(bottom, image_.height());
+  if (left >= right || top >= bottom) return;
+  Submit(FillOperation{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom),
+                       PixelOf(color)},
+         (right - left) * (bottom - top));
 }
 
 void RasterSurface::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -100,15 +149,14 @@ void RasterSurface::MoveTo(std::int32_t x, std::int32_t y) {
 
 void RasterSurface::LineTo(std::int32_t x, std::int32_t y) {
   const RasterLine line = MakeRasterLine(current_x_, current_y_, x, y);
+  const std::int64_t top = std::max<std::int64_t>(std::min(current_y_, y), 0);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{std::max(current_y_, y)} + 1, image_.height());
   MoveTo(x, y);
-  if (image_.isNull()) return;
-  const QRgb pixel = PixelOf(pen_);
-  uchar* const bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  ForEachVisibleLinePixel(line, image_.width(), image_.height(),
-                          [&](std::int64_t px, std::int64_t py) {
-                            reinterpret_cast<QRgb*>(bits + py * stride)[px] = pixel;
-                          });
+  if (image_.isNull() || line.steps == 0 || top >= bottom) return;
+  Submit(LineOperation{line, static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
+                       PixelOf(pen_)},
+         std::min<std::int64_t>(line.steps, image_.width() + std::int64_t{image_.height()}));
 }
 
 void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -119,72 +167,48 @@ void RasterSurface::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2,
           brush_);
 }
 
-const std::vector<std::pair<std::int64_t, std::int64_t>>& RasterSurface::EllipseSpans(
-    std::int64_t width, std::int64_t height) {
-  if (width != spans_width_ || height != spans_height_) {
-    spans_.clear();
-    for (std::int64_t row = -1; row <= height; ++row) {
-      spans_.push_back(EllipseRowSpan(width, height, row));
-    }
-    spans_width_ = width;
-    spans_height_ = height;
-  }
-  return spans_;
-}
-
 void RasterSurface::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  const std::int64_t width = std::int64_t{x2} - x1;
-  const std::int64_t height = std::int64_t{y2} - y1;
-  if (width <= 0 || height <= 0) return;
-  const Pixels pixels = WritablePixels();
-  const std::int64_t first_row = std::max<std::int64_t>(y1, 0);
-  const std::int64_t last_row = std::min<std::int64_t>(y2, pixels.height);
-  const bool small = height <= kSmallEllipse;
-  const auto* const spans = small ? &EllipseSpans(width, height) : nullptr;
-  auto span = [&](std::int64_t row) {
-    return small ? (*spans)[static_cast<std::size_t>(row + 1)] : EllipseRowSpan(width, height, row);
-  };
-  for (std::int64_t y = first_row; y < last_row; ++y) {
-    const std::int64_t row = y - y1;
-    const auto [first, last] = span(row);
-    if (first >= last) continue;
-    // A pixel is on the outline when a neighbour left, right, above or below lies outside.
-    const auto above = span(row - 1);
-    const auto below = span(row + 1);
-    const std::int64_t inner_first = std::max({first + 1, above.first, below.first});
-    const std::int64_t inner_last = std::min({last - 1, above.second, below.second});
-    Fill(pixels, x1 + first, y, x1 + last, y + 1, pen_);
-    if (inner_first < inner_last) Fill(pixels, x1 + inner_first, y, x1 + inner_last, y + 1, brush_);
-  }
+  if (x2 <= x1 || y2 <= y1) return;
+  // The ellipse stays inside its box.
+  if (x2 <= 0 || y2 <= 0 || x1 >= image_.width() || y1 >= image_.height()) return;
+  const std::int64_t columns =
+      std::min<std::int64_t>(x2, image_.width()) - std::max<std::int64_t>(x1, 0);
+  const std::int64_t rows =
+      std::min<std::int64_t>(y2, image_.height()) - std::max<std::int64_t>(y1, 0);
+  Submit(EllipseOperation{x1, y1, x2, y2, PixelOf(pen_), PixelOf(brush_)}, columns * rows);
 }
 
 void RasterSurface::TextOut(std::int32_t x, std::int32_t y, const Cp1251Text& text) {
-  const std::int64_t right = std::int64_t{x} + TextWidth(text);
-  const std::int64_t bottom = std::int64_t{y} + TextHeight(text);
-  const std::int64_t left = std::max<std::int64_t>(x, 0);
-  const std::int64_t top = std::max<std::int64_t>(y, 0);
-  const std::int64_t clipped_right = std::min<std::int64_t>(right, image_.width());
-  const std::int64_t clipped_bottom = std::min<std::int64_t>(bottom, image_.height());
+  const std::string& bytes = text.Bytes();
+  std::int32_t width = 0;
+  const bool composed = text_cells_.PrepareComposition(bytes, &width);
+  if (!composed) width = TextWidth(text);
+  const std::int32_t height = TextHeight(text);
   // The glyphs are clipped to the cell, so a cell off the picture draws nothing at all.
-  if (left >= clipped_right || top >= clipped_bottom) return;
-  if (const auto* ink = text_cells_.ComposedInk(text)) {
-    const Pixels pixels = WritablePixels();
-    Fill(pixels, left, top, clipped_right, clipped_bottom, brush_);
-    // The runs lie inside the cell; Fill clips them to the picture.
-    for (const TextCells::InkRun& run : *ink) {
-      Fill(pixels, x + std::int64_t{run.left}, y + std::int64_t{run.row},
-           x + std::int64_t{run.right}, y + std::int64_t{run.row} + 1, font_color_);
-    }
+  if (width <= 0 || height <= 0 || std::int64_t{x} + width <= 0 || std::int64_t{y} + height <= 0 ||
+      x >= image_.width() || y >= image_.height()) {
     return;
   }
-  const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
-  if (cell.isNull()) return;
-  const auto row_bytes = static_cast<std::size_t>(clipped_right - left) * 4;
-  for (std::int64_t row = top; row < clipped_bottom; ++row) {
-    const auto* source =
-        reinterpret_cast<const QRgb*>(cell.constScanLine(static_cast<int>(row - y)));
-    std::memcpy(Row(row) + left, source + (left - x), row_bytes);
+  TextOperation operation{};
+  operation.x = x;
+  operation.y = y;
+  operation.width = width;
+  operation.height = height;
+  operation.font = PixelOf(font_color_);
+  operation.brush = PixelOf(brush_);
+  if (composed) {
+    operation.text = pending_->KeepText(bytes);
+    operation.text_size = static_cast<std::uint32_t>(bytes.size());
+  } else {
+    const QImage& cell = text_cells_.Cell(text, font_color_, brush_);
+    if (cell.isNull()) return;
+    operation.cell = pending_->KeepCell(cell);
   }
+  const std::int64_t columns =
+      std::min<std::int64_t>(std::int64_t{x} + width, image_.width()) - std::max(x, 0);
+  const std::int64_t rows =
+      std::min<std::int64_t>(std::int64_t{y} + height, image_.height()) - std::max(y, 0);
+  Submit(operation, columns * rows);
 }
 
 std::int32_t RasterSurface::TextWidth(const Cp1251Text& text) const {

@@ -3,11 +3,13 @@
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "graph/banded_drawing.h"
 #include "graph/drawing_surface.h"
+#include "graph/operation_stream.h"
+#include "graph/raster_operation.h"
 #include "graph/text_cells.h"
 
 namespace znt {
@@ -15,10 +17,19 @@ namespace znt {
 // The drawing surface of the graph picture: a Format_RGB32 QImage whose pixels this class
 // sets itself (lines without their end pixel, boxes with right and bottom exclusive);
 // texts in the application's default font.
+//
+// Inside a batch the operations are collected with their colours and drawn by EndBatch.
+// Once a batch is large, threads start drawing it while it is still being collected, each
+// thread into its own band of rows, which gives the pixels of drawing call by call.
+// Image() shows a batch's drawing only after EndBatch. A surface is not moved during a
+// batch.
 class RasterSurface : public DrawingSurface {
  public:
   // An empty picture (0 x 0); pen and font black, brush white, current point (0, 0).
   RasterSurface();
+  ~RasterSurface() override;
+  RasterSurface(RasterSurface&&) = default;
+  RasterSurface& operator=(RasterSurface&&) = delete;
 
   // Keeps the part of the old picture that the new size still covers; the rest is white.
   void SetSize(std::int32_t width, std::int32_t height) override;
@@ -41,6 +52,8 @@ class RasterSurface : public DrawingSurface {
   void SaveToFile(const std::filesystem::path& path) const override;
   void CheckCanSave(const std::filesystem::path& path) const override;
   std::string BmpFileBytes(const std::filesystem::path& path) const override;
+  void BeginBatch() override { ++batch_depth_; }
+  void EndBatch() noexcept override;
 
   // Writes the picture in a format QImage knows ("BMP", "PNG"), replacing the file in one
   // step. Throws std::runtime_error "Cannot create file <path>: <reason>" on failure, and
@@ -53,40 +66,44 @@ class RasterSurface : public DrawingSurface {
   // whole, the reference that composition must match pixel for pixel.
   void SetTextComposition(bool enabled) { text_cells_.SetComposition(enabled); }
   // Whether number texts are composed: on, and the font passed the probe.
-  bool ComposesNumberTexts() const {
-    return text_cells_.ComposedInk(Cp1251Text::FromAscii("0")) != nullptr;
-  }
+  bool ComposesNumberTexts() const { return text_cells_.PrepareComposition("0"); }
+
+  // Off: every operation is drawn when called, batch or not; the reference that batched
+  // drawing must match pixel for pixel.
+  void SetBatching(bool enabled) { batching_ = enabled; }
+  // Threads that draw a batch: 0 (the default) chooses by the batch's size and the
+  // processors, a number above 0 uses that many bands whatever the size.
+  void SetBatchThreads(int threads) { batch_threads_ = threads; }
 
   // The picture, for the window to show and for tests to read.
   const QImage& Image() const { return image_; }
-  QImage& MutableImage() { return image_; }
-
- private:
-  // The picture's pixels for one drawing operation (null bits and no size when empty).
-  struct Pixels {
-    uchar* bits = nullptr;
-    qsizetype stride = 0;
-    std::int64_t width = 0, height = 0;
-  };
-  Pixels WritablePixels();
-  // Fills left <= x < right, top <= y < bottom, clipped to the picture.
-  static void Fill(const Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom, Color color);
-  void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-               Color color);
-  QRgb* Row(std::int64_t y) {
-    return reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+  QImage& MutableImage() {
+    DrawPending();
+    return image_;
   }
 
-  // The row spans of the last small ellipse's box, rows -1 to height (a graph draws
-  // thousands of points of one size).
-  const std::vector<std::pair<std::int64_t, std::int64_t>>& EllipseSpans(std::int64_t width,
-                                                                         std::int64_t height);
+ private:
+  // Collects the operation: drawn at once outside a batch, else by the bands' threads once
+  // there are enough to start them, or at the batch's end.
+  // `pixels`: about how many it writes, which decides when threads are worth starting.
+  void Submit(const RasterOperation& operation, std::int64_t pixels);
+  // Draws whatever is collected and not yet drawn, and forgets it; returns when drawn.
+  void DrawPending() noexcept;
+  RasterTarget WholePicture();
+  // Threads for a batch that writes about `pixels` so far: 1 while too few.
+  int BandsFor(std::int64_t pixels) const;
+  // Fills left <= x < right, top <= y < bottom, clipped to the picture.
+  void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               Color color);
 
+  std::unique_ptr<OperationStream> pending_ = std::make_unique<OperationStream>();
+  // The threads drawing pending_ while it grows, if started.
+  std::unique_ptr<BandedDrawing> bands_;
+  std::int64_t pending_pixels_ = 0;
+  int batch_depth_ = 0;
+  bool batching_ = true;
+  int batch_threads_ = 0;
   QImage image_;
-  std::int64_t spans_width_ = -1;
-  std::int64_t spans_height_ = -1;
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
   // The size last given to SetSize, which an empty picture does not keep.
   std::int32_t requested_width_ = 0;
   std::int32_t requested_height_ = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -39,6 +40,17 @@ QString ToQString(const std::string& cp1251) {
 
 // The characters of number texts, which are composed from their glyphs.
 constexpr std::string_view kComposable = "0123456789+-.,E";
+
+bool OnlyComposableCharacters(const std::string& cp1251) {
+  static const std::array<bool, 256> composable = [] {
+    std::array<bool, 256> table = {};
+    for (const char character : kComposable) table[static_cast<unsigned char>(character)] = true;
+    return table;
+  }();
+  return std::all_of(cp1251.begin(), cp1251.end(), [](char character) {
+    return composable[static_cast<unsigned char>(character)];
+  });
+}
 
 }  // namespace
 
@@ -86,42 +98,39 @@ QImage TextCells::RenderWhole(const std::string& cp1251, std::int32_t width, Col
   return cell;
 }
 
-const std::vector<TextCells::InkRun>* TextCells::ComposedInk(const Cp1251Text& text) {
-  const std::string& cp1251 = text.Bytes();
-  if (!Composable(cp1251)) return nullptr;
-  Compose(cp1251, Width(text), composed_);
-  return &composed_;
+bool TextCells::PrepareComposition(const std::string& cp1251, std::int32_t* width) {
+  if (!Composable(cp1251)) return false;
+  const std::int64_t advances = RenderGlyphsOf(cp1251);
+  if (width != nullptr) *width = RoundedWidth(advances);
+  return true;
+}
+
+std::int64_t TextCells::RenderGlyphsOf(const std::string& cp1251) {
+  std::int64_t pen = 0;  // in 1/64 pixel
+  for (const char character : cp1251) {
+    const Glyph& glyph = GlyphOf(character);
+    const auto phase = static_cast<int>(pen % kPhases);
+    if (!glyph.rendered[static_cast<std::size_t>(phase)]) GlyphRuns(character, phase);
+    pen += glyph.advance;
+  }
+  return pen;
 }
 
 bool TextCells::Composable(const std::string& cp1251) {
   if (!composition_enabled_ || cp1251.empty()) return false;
-  if (cp1251.find_first_not_of(kComposable) != std::string::npos) return false;
+  if (!OnlyComposableCharacters(cp1251)) return false;
   if (probe_ == Probe::kNotYet) probe_ = ProbeComposition() ? Probe::kPasses : Probe::kFails;
   return probe_ == Probe::kPasses;
 }
 
 std::int32_t TextCells::ComposedWidth(const std::string& cp1251) const {
   std::int64_t sum = 0;
-  for (const char character : cp1251) sum += glyphs_.at(character).advance;
-  return static_cast<std::int32_t>((sum + kPhases / 2) / kPhases);  // halves up
-}
-
-void TextCells::Compose(const std::string& cp1251, std::int32_t width, std::vector<InkRun>& runs) {
-  runs.clear();
-  std::int64_t pen = 0;  // in 1/64 pixel
-  for (const char character : cp1251) {
-    const auto whole = static_cast<std::int32_t>(pen / kPhases);
-    for (const InkRun& run : GlyphRuns(character, static_cast<int>(pen % kPhases))) {
-      const std::int32_t left = std::max(run.left + whole, 0);
-      const std::int32_t right = std::min(run.right + whole, width);
-      if (left < right) runs.push_back({run.row, left, right});
-    }
-    pen += glyphs_.at(character).advance;
-  }
+  for (const char character : cp1251) sum += GlyphOf(character).advance;
+  return RoundedWidth(sum);
 }
 
 const std::vector<TextCells::InkRun>& TextCells::GlyphRuns(char character, int phase) {
-  Glyph& glyph = glyphs_.at(character);
+  Glyph& glyph = GlyphOf(character);
   const auto slot = static_cast<std::size_t>(phase);
   std::vector<InkRun>& runs = glyph.runs[slot];
   if (glyph.rendered[slot]) return runs;
@@ -155,12 +164,16 @@ const std::vector<TextCells::InkRun>& TextCells::GlyphRuns(char character, int p
 
 bool TextCells::ProbeComposition() {
   const QFontMetricsF exact(font_);
+  glyphs_.assign(kComposable.size(), Glyph());
+  for (std::size_t slot = 0; slot < kComposable.size(); ++slot) {
+    glyph_slot_[static_cast<unsigned char>(kComposable[slot])] = static_cast<std::uint8_t>(slot);
+  }
   for (const char character : kComposable) {
     const QString text = ToQString(std::string(1, character));
     const double advance = exact.horizontalAdvance(text) * kPhases;
     // Advances the font engine keeps in 1/64 pixel; anything else cannot be summed exactly.
     if (advance != std::floor(advance) || advance < 0) return false;
-    glyphs_[character].advance = static_cast<std::int32_t>(advance);
+    GlyphOf(character).advance = static_cast<std::int32_t>(advance);
   }
   // Every ordered pair of the characters once.
   std::string probe;
@@ -182,7 +195,7 @@ bool TextCells::ProbeComposition() {
   std::int64_t pen = 0;
   for (std::size_t i = 0; i < probe.size(); ++i) {
     if (positions[i] * kPhases != static_cast<double>(pen)) return false;
-    pen += glyphs_[probe[i]].advance;
+    pen += GlyphOf(probe[i]).advance;
   }
   for (std::size_t i = 0; i + 1 < probe.size(); i += 2) {
     const std::string pair = probe.substr(i, 2);
@@ -197,12 +210,12 @@ bool TextCells::ProbeComposition() {
   if (whole.isNull()) return false;
   QImage composed(whole.size(), QImage::Format_RGB32);
   composed.fill(PixelOf(clWhite));
-  std::vector<InkRun> runs;
-  Compose(probe, width, runs);
-  for (const InkRun& run : runs) {
-    auto* row = reinterpret_cast<QRgb*>(composed.scanLine(run.row));
-    std::fill(row + run.left, row + run.right, PixelOf(clBlack));
-  }
+  RenderGlyphsOf(probe);
+  ForEachComposedRun(probe.data(), probe.size(), width,
+                     [&](std::int32_t row, std::int32_t left, std::int32_t right) {
+                       auto* pixels = reinterpret_cast<QRgb*>(composed.scanLine(row));
+                       std::fill(pixels + left, pixels + right, PixelOf(clBlack));
+                     });
   return composed == whole;
 }
 
