@@ -1,6 +1,7 @@
 #include "graph/banded_drawing.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 namespace znt {
@@ -25,8 +26,14 @@ BandedDrawing::BandedDrawing(const OperationStream& stream, const RasterTarget& 
 }
 
 void BandedDrawing::Finish() noexcept {
-  for (std::thread& worker : workers_) {
-    if (worker.joinable()) worker.join();
+  try {
+    for (std::thread& worker : workers_) {
+      if (worker.joinable()) worker.join();
+    }
+  } catch (...) {
+    // A thread that cannot be joined may still be writing the picture, which may be freed
+    // next: nothing safe is left to do.
+    std::terminate();
   }
   for (const std::int64_t band : bands_left_) DrawBand(band);
   bands_left_.clear();
@@ -37,8 +44,15 @@ void BandedDrawing::DrawBand(std::int64_t band) const noexcept {
   RasterTarget rows_of_band = target_;
   rows_of_band.first_row = target_.first_row + rows * band / bands_;
   rows_of_band.end_row = target_.first_row + rows * (band + 1) / bands_;
-  RasterDrawer drawer(rows_of_band, text_cells_);
-  stream_.ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
+  try {
+    RasterDrawer drawer(rows_of_band, text_cells_);
+    stream_.ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
+  } catch (...) {
+    // Drawing collected operations only writes pixels; only the stream's lock and wait can
+    // fail, and then the band's rows are unknown. An exception leaving a thread ends the
+    // program anyway; this says so where it happens.
+    std::terminate();
+  }
 }
 
 }  // namespace znt

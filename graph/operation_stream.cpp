@@ -37,8 +37,8 @@ const char* OperationStream::KeepText(const std::string& bytes) {
   if (bytes.size() > text_free_) {
     // A new block; a text longer than a block has one of its own.
     const std::size_t size = std::max(bytes.size(), kTextBlock);
-    text_blocks_.push_back({std::make_unique<char[]>(size), size});
-    text_next_ = text_blocks_.back().bytes.get();
+    text_blocks_.push_back({std::vector<char>(size)});
+    text_next_ = text_blocks_.back().bytes.data();
     text_free_ = size;
   }
   char* const kept = text_next_;
@@ -65,8 +65,8 @@ void OperationStream::Clear() {
   }
   // The first text block is kept for the next batch.
   if (text_blocks_.size() > 1) text_blocks_.resize(1);
-  text_next_ = text_blocks_.empty() ? nullptr : text_blocks_.front().bytes.get();
-  text_free_ = text_blocks_.empty() ? 0 : text_blocks_.front().size;
+  text_next_ = text_blocks_.empty() ? nullptr : text_blocks_.front().bytes.data();
+  text_free_ = text_blocks_.empty() ? 0 : text_blocks_.front().bytes.size();
   cells_.clear();
   last_ = first_.get();
   size_ = 0;

@@ -60,9 +60,10 @@ class OperationStream {
   // kept here, in blocks that never move.
   static_assert(std::is_trivially_copyable_v<RasterOperation>);
   static constexpr std::size_t kTextBlock = 1 << 16;
+  // A block's bytes stay where they are when the list of blocks grows: a vector moved
+  // keeps its buffer.
   struct TextBlock {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size;
+    std::vector<char> bytes;
   };
   std::vector<TextBlock> text_blocks_;
   char* text_next_ = nullptr;  // in the last block

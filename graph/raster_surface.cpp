@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -106,16 +107,22 @@ RasterTarget RasterSurface::WholePicture() {
 
 void RasterSurface::DrawPending() noexcept {
   if (!pending_ || pending_->Empty()) return;
-  pending_->Close();
-  if (bands_) {
-    bands_->Finish();
-    bands_.reset();
-  } else {
-    // Operations are collected only while the picture has pixels.
-    RasterDrawer drawer(WholePicture(), text_cells_);
-    pending_->ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
+  try {
+    pending_->Close();
+    if (bands_) {
+      bands_->Finish();
+      bands_.reset();
+    } else {
+      // Operations are collected only while the picture has pixels.
+      RasterDrawer drawer(WholePicture(), text_cells_);
+      pending_->ForEach([&drawer](const RasterOperation& operation) { drawer.Draw(operation); });
+    }
+    pending_->Clear();
+  } catch (...) {
+    // Only the stream's lock can fail here (drawing writes pixels, a closed stream waits
+    // for nothing); collected drawing cannot be both kept and dropped: stop.
+    std::terminate();
   }
-  pending_->Clear();
   pending_pixels_ = 0;
 }
 
