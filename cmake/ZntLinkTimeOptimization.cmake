@@ -9,6 +9,15 @@ if(ZNT_LTO AND NOT CMAKE_CROSSCOMPILING AND NOT ZNT_SANITIZE)
   if(znt_ipo_supported)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Code is compiled again at the link: its warnings count there too. GCC 12 sees an
+      # impossible SIZE_MAX allocation in Qt's QHash::detach once it is inlined across files
+      # (the window's grid): that one false warning is left out at the link only.
+      add_link_options($<$<CONFIG:Release,RelWithDebInfo>:-Wno-alloc-size-larger-than>)
+      if(ZNT_WERROR)
+        add_link_options($<$<CONFIG:Release,RelWithDebInfo>:-Werror>)
+      endif()
+    endif()
   else()
     message(STATUS "Link-time optimisation is not available: ${znt_ipo_output}")
   endif()
