@@ -28,7 +28,10 @@ pattern="$PWD/($(IFS='|'; echo "${folders[*]}"))/.*\.cpp$"
 echo "clang-tidy: ${folders[*]}"
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-run-clang-tidy -p "$build_dir" -j "${TIDY_JOBS:-$(nproc)}" -quiet "$pattern" >"$report" 2>&1 || true
+# The compile database may hold GCC's link-time optimisation flags, which mean nothing to
+# clang's front end.
+run-clang-tidy -p "$build_dir" -j "${TIDY_JOBS:-$(nproc)}" -quiet \
+  -extra-arg=-Wno-ignored-optimization-argument "$pattern" >"$report" 2>&1 || true
 if grep -E '(warning|error):' "$report" >/dev/null; then
   grep -E -A3 '(warning|error):' "$report"
   echo "clang-tidy found problems" >&2
