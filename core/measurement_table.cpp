@@ -445,6 +445,16 @@ bool MeasurementTable::IsDeleted(std::uint32_t physical) const {
   return records_[std::size_t{physical} * record_size_] == dbase::kDeleted;
 }
 
+void MeasurementTable::KeepDecoded(double& slot, const FieldValue& value) {
+  if (const double* real = std::get_if<double>(&value)) {
+    slot = *real;
+  } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
+    slot = *integer;
+  } else {
+    std::memcpy(&slot, &kEmptyBits, sizeof slot);
+  }
+}
+
 FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) const {
   const auto i = static_cast<std::size_t>(IndexOf(field));
   if (InfoOf(field).kind == FieldKind::kText) return DecodeField(physical, field);
@@ -453,13 +463,7 @@ FieldValue MeasurementTable::ReadField(std::uint32_t physical, Field field) cons
   std::memcpy(&bits, &known, sizeof bits);
   if (bits == kUnknownBits) {
     FieldValue value = DecodeField(physical, field);
-    if (std::holds_alternative<std::monostate>(value)) {
-      std::memcpy(&known, &kEmptyBits, sizeof known);
-    } else if (const double* real = std::get_if<double>(&value)) {
-      known = *real;
-    } else {
-      known = std::get<std::int32_t>(value);
-    }
+    KeepDecoded(known, value);
     return value;
   }
   if (bits == kEmptyBits) return std::monostate{};
@@ -628,14 +632,7 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
   for (const FieldInfo& info : AllFields()) {
     const auto i = static_cast<std::size_t>(IndexOf(info.field));
     if (fields.test(i) && exact.test(i)) {
-      const FieldValue& value = record[info.field];
-      if (const double* real = std::get_if<double>(&value)) {
-        known[i] = *real;
-      } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
-        known[i] = *integer;
-      } else {
-        std::memcpy(&known[i], &kEmptyBits, sizeof known[i]);
-      }
+      KeepDecoded(known[i], record[info.field]);
     } else if (fields.test(i) || !holding_writes_) {
       std::memcpy(&known[i], &kUnknownBits, sizeof known[i]);
     }
@@ -691,14 +688,7 @@ bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRe
   double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
   for (std::size_t i = 0, rest = written; rest != 0; ++i, rest >>= 1) {
     if ((rest & 1u) == 0) continue;
-    const FieldValue& value = record.values[i];
-    if (const double* real = std::get_if<double>(&value)) {
-      known[i] = *real;
-    } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
-      known[i] = *integer;
-    } else {
-      std::memcpy(&known[i], &kEmptyBits, sizeof known[i]);
-    }
+    KeepDecoded(known[i], record.values[i]);
   }
   deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] | written);
   deferred_begin_ = std::min(deferred_begin_, physical);

@@ -198,6 +198,8 @@ class MeasurementTable {
   // mark a value not read yet and an empty field.
   static constexpr std::uint64_t kUnknownBits = 0x7FF8DEAD00000001u;
   static constexpr std::uint64_t kEmptyBits = 0x7FF8DEAD00000002u;
+  // Keeps a numeric field's value (a real, an integer or empty) in its `decoded_` slot.
+  static void KeepDecoded(double& slot, const FieldValue& value);
   mutable DecodedValues decoded_;
   // BuildOrder's result until a write changes the records.
   mutable std::vector<std::uint32_t> order_;
