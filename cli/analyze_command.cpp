@@ -2,7 +2,6 @@
 // statistics, VPOT's uncertainty and intervals, the points' diagnostics, the two branches
 // and, with --id, the flow rate) as aligned text or, with --json, as JSON.
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,7 +14,6 @@
 #include "cli/analysis_options.h"
 #include "cli/cli_command.h"
 #include "cli/cli_module.h"
-#include "locale_texts/known_decimal_separator.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,13 +35,6 @@ void ReuseFreedMemory() {
 #endif
 }
 
-// The user's decimal separator: without Qt where the locale is known here, else from Qt's
-// locale data.
-char DecimalSeparator() {
-  if (const std::optional<char> known = KnownSystemDecimalSeparator()) return *known;
-  return LocaleDecimalSeparator();
-}
-
 int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
   const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {});
   if (line.rest.size() != 1) throw UsageError("expected one FOLDER");
@@ -54,7 +45,7 @@ int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
     WriteAnalysisJson(analysis, out);
     return 0;
   }
-  WriteAnalysisReport(analysis, DecimalSeparator(),
+  WriteAnalysisReport(analysis, LocaleDecimalSeparator(),
                       [&out](std::string_view piece) { out << piece; });
   return 0;
 }

@@ -2,7 +2,6 @@
 // button does it; the log goes to FOLDER/!Res.txt and, in UTF-8, to the output.
 #include <exception>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,16 +11,9 @@
 #include "cli/cli_module.h"
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
-#include "locale_texts/known_date_time.h"
 
 namespace znt::cli {
 namespace {
-
-// The locale's text of now: without Qt where it is known here, else from Qt's locale data.
-Cp1251Text DateTimeText() {
-  if (std::optional<Cp1251Text> known = KnownSystemDateTimeText()) return *known;
-  return LocaleDateTimeText();
-}
 
 void PrintLog(const CalcLogSink& log, std::ostream& out) {
   for (const Cp1251Text& line : log.Lines()) out << Utf8FromCp1251(line) << '\n';
@@ -33,7 +25,7 @@ int RunCalc(const std::vector<std::string>& args, std::ostream& out) {
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   VectorLogSink log;
   try {
-    RunFlowCalculation(table2, log, DateTimeText(), folder / "!Res.txt");
+    RunFlowCalculation(table2, log, LocaleDateTimeText(), folder / "!Res.txt");
   } catch (...) {
     // The lines logged before the stop, as the log box keeps them; then the error.
     PrintLog(log, out);

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "cli/module_abi.h"
+#include "locale_texts/known_date_time.h"
+#include "locale_texts/known_decimal_separator.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -159,6 +162,7 @@ const std::vector<CliCommand>& DrawingCommands() {
 }
 
 Cp1251Text LocaleDateTimeText() {
+  if (std::optional<Cp1251Text> known = KnownSystemDateTimeText()) return *known;
   const auto date_time = reinterpret_cast<ZntLocaleDateTimeFn>(
       LoadedModule("zntcli-locale").Find(kZntLocaleDateTimeSymbol));
   ModuleTexts texts;
@@ -168,6 +172,7 @@ Cp1251Text LocaleDateTimeText() {
 }
 
 char LocaleDecimalSeparator() {
+  if (const std::optional<char> known = KnownSystemDecimalSeparator()) return *known;
   const auto separator = reinterpret_cast<ZntLocaleDecimalSeparatorFn>(
       LoadedModule("zntcli-locale").Find(kZntLocaleDecimalSeparatorSymbol));
   return separator();

@@ -13,11 +13,12 @@ namespace znt::cli {
 // the system's reason when it cannot be loaded.
 const std::vector<CliCommand>& DrawingCommands();
 
-// "Now" in the user's locale, as the window shows it, from the zntcli-locale module (Qt
+// "Now" in the user's locale, as the window shows it: written here for the locales whose
+// forms are known without Qt (C, en_US, ru_RU), else from the zntcli-locale module (Qt
 // Core); throws as DrawingCommands does.
 Cp1251Text LocaleDateTimeText();
-// The user's decimal separator as the window takes it (one Windows-1251 character), from
-// the same module.
+// The user's decimal separator as the window takes it (one Windows-1251 character), the
+// same way.
 char LocaleDecimalSeparator();
 
 }  // namespace znt::cli
