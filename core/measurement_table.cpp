@@ -204,6 +204,23 @@ void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work
 // Records of a table worked on in parts side by side: a few thousand for each thread.
 constexpr std::uint32_t kRecordsPerThread = 2048;
 
+// `length` characters of `text`, right-aligned in a field of `width` at `out`.
+void WriteRightAligned(char* out, std::size_t width, const char* text, std::size_t length) {
+  std::memset(out, ' ', width - length);
+  std::memcpy(out + (width - length), text, length);
+}
+
+// A small integer's text, right-aligned in a field of `width` at `out`; false (nothing
+// written) when it does not fit.
+bool WriteSmallInt(char* out, std::size_t width, std::int32_t value) {
+  std::array<char, 16> text;
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  const auto length = static_cast<std::size_t>(result.ptr - text.data());
+  if (length > width) return false;
+  WriteRightAligned(out, width, text.data(), length);
+  return true;
+}
+
 }  // namespace
 
 MeasurementTable::~MeasurementTable() = default;
@@ -530,17 +547,13 @@ std::string MeasurementTable::EncodeField(Field field, const FieldValue& value) 
 bool MeasurementTable::EncodeRealInto(char* out, std::size_t i, double real,
                                       LastTexts& last_texts) const {
   const std::size_t width = width_[i];
-  auto right_aligned = [&](const char* text, std::size_t length) {
-    std::memset(out, ' ', width - length);
-    std::memcpy(out + (width - length), text, length);
-  };
   // A calculation writes the same value into a field of every record (A, B, VPOT...):
   // the text of the last value stored in each field is kept.
   LastText& last = last_texts[i];
   std::uint64_t bits = 0;
   std::memcpy(&bits, &real, sizeof bits);
   if (last.length != 0 && last.bits == bits) {
-    right_aligned(last.text.data(), last.length);
+    WriteRightAligned(out, width, last.text.data(), last.length);
     return true;
   }
   std::array<char, 32> text;
@@ -549,7 +562,7 @@ bool MeasurementTable::EncodeRealInto(char* out, std::size_t i, double real,
   const auto length = static_cast<std::size_t>(result.ptr - text.data());
   const bool minus_zero = length == 2 && text[0] == '-' && text[1] == '0';
   if (result.ec != std::errc() || length > width || minus_zero) return false;
-  right_aligned(text.data(), length);
+  WriteRightAligned(out, width, text.data(), length);
   last.bits = bits;
   last.length = static_cast<std::uint8_t>(length);
   std::memcpy(last.text.data(), text.data(), length);
@@ -565,10 +578,6 @@ bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
   char* const out = record_bytes.data() + offset_[i];
   const std::size_t width = width_[i];
   const FieldKind kind = InfoOf(field).kind;
-  auto right_aligned = [&](const char* text, std::size_t length) {
-    std::memset(out, ' ', width - length);
-    std::memcpy(out + (width - length), text, length);
-  };
   if (std::holds_alternative<std::monostate>(value)) {
     std::memset(out, ' ', width);
     return true;
@@ -578,13 +587,7 @@ bool MeasurementTable::EncodeInto(std::string& record_bytes, Field field,
     if (EncodeRealInto(out, i, *real, last_text_)) return true;
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value);
              integer && kind == FieldKind::kSmallInt && *integer >= -32768 && *integer <= 32767) {
-    std::array<char, 16> text;
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), *integer);
-    const auto length = static_cast<std::size_t>(result.ptr - text.data());
-    if (length <= width) {
-      right_aligned(text.data(), length);
-      return true;
-    }
+    if (WriteSmallInt(out, width, *integer)) return true;
   }
   const std::string encoded = EncodeField(field, value);
   std::memcpy(out, encoded.data(), width);
@@ -719,12 +722,7 @@ void MeasurementTable::EncodeDeferred() noexcept {
         } else if (infos[i].kind == FieldKind::kReal) {
           EncodeRealInto(out, i, known[i], last_texts);  // fits: DeferEncoding made sure
         } else {
-          std::array<char, 8> text;
-          const auto result =
-              std::to_chars(text.data(), text.data() + text.size(), static_cast<int>(known[i]));
-          const auto length = static_cast<std::size_t>(result.ptr - text.data());
-          std::memset(out, ' ', width_[i] - length);
-          std::memcpy(out + (width_[i] - length), text.data(), length);
+          WriteSmallInt(out, width_[i], static_cast<std::int32_t>(known[i]));  // fits, too
         }
       }
       deferred_[p] = 0;
