@@ -326,8 +326,12 @@ run_suite() {
   # All of them run in the users' locale (Russian: a decimal comma, the ANSI code page 1251),
   # one for all: Wine keeps the user's locale settings in the prefix's registry, and a
   # program started in another locale rewrites them for the programs that run meanwhile.
+  # Wine now and then fails to start a program at all (no output, within milliseconds, while
+  # the same case passes at once when run again): a failed case is run once more, and fails
+  # the suite only when it fails twice.
   ZNT_ENGINE_CONFIG=$znt_build/test-engine.cfg LC_ALL=ru_RU.UTF-8 \
-    ctest --test-dir "$znt_build" -j "$jobs" --timeout 300 -V >"$log_file" 2>&1 || status=$?
+    ctest --test-dir "$znt_build" -j "$jobs" --timeout 300 --repeat until-pass:2 -V \
+    >"$log_file" 2>&1 || status=$?
   sed -n '/tests passed\|tests failed/,$p' "$log_file"
   echo "Skipped under Windows, with the reason:"
   list_skipped "$log_file"
