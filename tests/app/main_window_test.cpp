@@ -92,6 +92,20 @@ class MainWindowTest : public QObject {
   void DesignBeforeTheFirstTick() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
+    // Created, not yet ticked: nothing is drawn, the clock waits. No event has been
+    // handled yet, so the tick cannot have come.
+    QVERIFY(Table1(form)->IsOpen());
+    QVERIFY(Timer1(form)->isActive());
+    QCOMPARE(Timer1(form)->interval(), 100);
+    QCOMPARE(Timer1(form)->timerType(), Qt::PreciseTimer);  // never early, as a coarse one may be
+    QVERIFY(form.FirstTick);
+    QVERIFY(!form.GraphEnabled);
+    QCOMPARE(form.View.MarginX, 25);
+    QCOMPARE(form.View.ScaleX, 0.0);
+    QCOMPARE(form.AppDir, folder.AppDir());
+    // The tick is held back while the design is looked at: on a busy machine the window
+    // can take longer than 100 ms to show, and the tick would maximise it first.
+    Timer1(form)->stop();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), U("Обработка данных механической расходометрии (дебитометрии)"));
@@ -178,16 +192,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(ListRes(form)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(ListRes(form)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!ListRes(form)->isReadOnly());
-
-    // Created, not yet ticked: nothing is drawn, the clock waits.
-    QVERIFY(Table1(form)->IsOpen());
-    QVERIFY(Timer1(form)->isActive());
-    QCOMPARE(Timer1(form)->interval(), 100);
-    QCOMPARE(Timer1(form)->timerType(), Qt::PreciseTimer);  // never early, as a coarse one may be
-    QVERIFY(!form.GraphEnabled);
-    QCOMPARE(form.View.MarginX, 25);
-    QCOMPARE(form.View.ScaleX, 0.0);
-    QCOMPARE(form.AppDir, folder.AppDir());
   }
 
   void LogFontIsFixedPitch() {
