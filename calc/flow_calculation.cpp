@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/calc_log.h"
 #include "calc/line_fit.h"
+#include "calc/prepared_log_file.h"
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
 #include "core/number_text.h"
@@ -185,6 +188,13 @@ void ClearResults(TableCursor& table2) {
   });
 }
 
+// The log file's content once the stages have ended: the log's lines and the closing rule.
+std::string FinalLogBytes(const CalcLogSink& log) {
+  std::vector<Cp1251Text> lines = log.Lines();
+  lines.push_back(CalcLogRuleLine());
+  return JoinLinesCrLf(lines);
+}
+
 }  // namespace
 
 void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text& date_time_text,
@@ -201,19 +211,32 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
   // The table is the run's alone from its reading to the log file (a second writer waits,
   // then stops); its Posts reach the file together, as one step (a failed run's too).
   const TableLock lock(table2.TablePath(), LockMode::kExclusive);
+  // The log file's temporary is written and flushed while the table's changes are stored;
+  // it replaces the old log only after they are. A failed store drops it.
+  std::optional<PreparedLogFile> prepared_log;
   ClosingOnFailure(table2, [&] {
     table2.Open();
     StoringTogether(table2, [&] {
       ClearResults(table2);
       double vpot = 0.0;
       for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
+      try {
+        prepared_log.emplace(log_file, FinalLogBytes(log));
+      } catch (...) {
+        // No thread (or no lines): the log file is written at the end, and fails there.
+        prepared_log.reset();
+      }
     });
   });
 
   log.AddLine(CalcLogRuleLine());
   table2.Close();
   if (refresh_grid) refresh_grid();
-  WriteLinesReplacing(log_file, log.Lines());
+  if (prepared_log) {
+    prepared_log->Commit();
+  } else {
+    WriteLinesReplacing(log_file, log.Lines());
+  }
 }
 
 }  // namespace znt

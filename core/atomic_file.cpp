@@ -300,6 +300,7 @@ void FileReplacement::Flush() {
   }
   ObserveFlush(temporary_);
 #endif
+  flushed_ = true;
 }
 
 void FileReplacement::Rename() {
@@ -331,7 +332,7 @@ void FileReplacement::Rename() {
 }
 
 void FileReplacement::Commit() {
-  Flush();
+  if (!flushed_) Flush();
   Rename();
 }
 

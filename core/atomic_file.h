@@ -47,13 +47,16 @@ class FileReplacement {
   // Lets `write` fill the temporary by opening it by name (under Windows the replacement's
   // own handle, which holds the right to rename, is let go for that time).
   void WriteByName(const std::function<void(const std::filesystem::path& temporary)>& write);
-  // Flushes the temporary, gives it the old file's mode and renames it over the target.
+  // Gives the temporary the old file's mode and flushes it to the disk: the first half of
+  // Commit, for a caller that wants the flush done early (on a thread of its own, while it
+  // does other work). Nothing may be written after it.
+  void Flush();
+  // Flushes the temporary (unless Flush did) and renames it over the target.
   void Commit();
 
  private:
   friend void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);
-  // The two halves of Commit: the new content complete on the disk, then in place.
-  void Flush();
+  // The second half of Commit: the flushed new content in place.
   void Rename();
 
   struct Handle;
@@ -61,6 +64,7 @@ class FileReplacement {
   std::filesystem::path replaced_;
   std::filesystem::path temporary_;
   std::unique_ptr<Handle> handle_;
+  bool flushed_ = false;
   bool committed_ = false;
 };
 

@@ -76,7 +76,8 @@ TEST(ZntcliLibraries, EachCommandLoadsOnlyTheQtItUses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " in " + c.locale);
     const std::string libraries = LoadedLibraries(scratch, c.locale, c.args);
-    ASSERT_NE(libraries.find("libstdc++"), std::string::npos) << "no loader trace";
+    // libc, not libstdc++: zntcli may carry its C++ runtime linked in.
+    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << "no loader trace";
     EXPECT_EQ(libraries.find("libQt6Core") != std::string::npos, c.core);
     EXPECT_EQ(libraries.find("libQt6Gui") != std::string::npos, c.gui);
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {

@@ -308,6 +308,33 @@ TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
   EXPECT_EQ(flushes[1].target_then, "new");
 }
 
+// A replacement flushed ahead of its commit (the calculation's log, while the table is
+// stored) is not flushed again by the commit; one dropped instead leaves the old file.
+TEST(AtomicFileTest, AnEarlyFlushHoldsTheOldFileUntilTheCommit) {
+  TempDir dir;
+  observed_target = dir.Path() / "Result.txt";
+  WriteRaw(observed_target, "old");
+  flushes.clear();
+  SetFlushObserverForTesting(RecordFlush);
+  {
+    FileReplacement dropped(observed_target);
+    dropped.Write("dropped");
+    dropped.Flush();
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"Result.txt"});
+  FileReplacement kept(observed_target);
+  kept.Write("new");
+  kept.Flush();
+  EXPECT_EQ(ReadFileBytes(observed_target), "old");
+  kept.Commit();
+  SetFlushObserverForTesting(nullptr);
+  EXPECT_EQ(ReadFileBytes(observed_target), "new");
+  ASSERT_EQ(flushes.size(), 3u);  // each temporary once, then the folder
+  EXPECT_EQ(flushes[1].file, kept.Temporary());
+  EXPECT_EQ(flushes[2].file, dir.Path());
+  EXPECT_EQ(flushes[2].target_then, "new");
+}
+
 // A killed writer's temporaries go at the next write into that folder; a running
 // writer's, and anything that merely looks alike (a user's own ".zNTdata"), stay.
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
@@ -376,6 +403,10 @@ TEST(AtomicFileTest, RefusesToReplaceWhatIsNoRegularFile) {
 }
 
 TEST(AtomicFileTest, FlushesTheNewFileBeforeTheRenameAndTheFolderAfter) {
+  GTEST_SKIP() << "a folder is flushed only under POSIX";
+}
+
+TEST(AtomicFileTest, AnEarlyFlushHoldsTheOldFileUntilTheCommit) {
   GTEST_SKIP() << "a folder is flushed only under POSIX";
 }
 
