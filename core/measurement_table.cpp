@@ -899,7 +899,15 @@ void MeasurementTable::StoreHeldWrites() {
   if (journal.IsEmpty() && writes.empty() && old_size == new_size) return;
   journal.Seal();
   try {
-    for (const PendingWrite& write : writes) file_->WriteAt(write.offset, write.bytes, write.size);
+    // In parts, each started on its way to the disk while the next is written.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    for (const PendingWrite& write : writes) {
+      for (std::size_t done = 0; done < write.size; done += kPart) {
+        const std::size_t part = std::min(kPart, write.size - done);
+        file_->WriteAt(write.offset + done, write.bytes + done, part);
+        file_->StartSync(write.offset + done, part);
+      }
+    }
     if (old_size > new_size) file_->Resize(new_size);
     file_->Sync();
   } catch (...) {

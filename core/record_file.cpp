@@ -85,6 +85,7 @@ int ResizeDescriptor(int fd, std::uint64_t size) {
   return _chsize_s(fd, static_cast<long long>(size)) == 0 ? 0 : -1;
 }
 int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
+void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 void CloseDescriptor(int fd) { _close(fd); }
 #else
 int OpenDescriptor(const std::filesystem::path& path, int flags) {
@@ -110,6 +111,15 @@ int ResizeDescriptor(int fd, std::uint64_t size) {
 int SyncDescriptor(int fd) { return ::fsync(fd); }
 #else
 int SyncDescriptor(int fd) { return ::fdatasync(fd); }
+#endif
+#ifdef __linux__
+// Only a start: an error here shows again in the Sync that follows, so it is not reported.
+void StartSyncOfRange(int fd, std::uint64_t offset, std::uint64_t size) {
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+}
+#else
+void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 #endif
 void CloseDescriptor(int fd) { ::close(fd); }
 #endif
@@ -215,6 +225,13 @@ void RecordFile::Sync() {
         "Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
         "Не удается записать таблицу " + path_.string() + " на диск: " + SystemReason());
   }
+}
+
+void RecordFile::StartSync(std::uint64_t offset, std::uint64_t size) {
+  constexpr std::uint64_t kPage = 4096;
+  const std::uint64_t from = offset / kPage * kPage;
+  const std::uint64_t to = (offset + size) / kPage * kPage;
+  if (!read_only_ && to > from) StartSyncOfRange(descriptor_, from, to - from);
 }
 
 void SyncFolderOf(const std::filesystem::path& file) {

@@ -36,6 +36,12 @@ class RecordFile {
   void Resize(std::uint64_t size);
   // Waits until what was written is on the disk.
   void Sync();
+  // Starts putting the bytes written at `offset` on the disk without waiting, so that the
+  // disk works while the next bytes are prepared; only Sync tells that they are there. A
+  // last page that is not whole is left to the next call or to Sync (started and then
+  // written again, it would go to the disk twice). Does nothing where the system has no
+  // such operation.
+  void StartSync(std::uint64_t offset, std::uint64_t size);
 
  private:
   RecordFile(std::filesystem::path path, int descriptor, bool read_only);

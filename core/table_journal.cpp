@@ -80,6 +80,7 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   if (size >= kBufferLimit / 8) {  // large runs go to the file without a copy
     Flush();
     file_->WriteAt(end_, old_bytes, size);
+    file_->StartSync(end_, size);
     end_ += size;
     return;
   }
@@ -89,6 +90,7 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
 
 void JournalWriter::Flush() {
   file_->WriteAt(end_, buffer_.data(), buffer_.size());
+  file_->StartSync(end_, buffer_.size());
   end_ += buffer_.size();
   buffer_.clear();
 }
