@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_buffer.h"
 #include "measurement_record.h"
 #include "record_file.h"
 #include "table_lock.h"
@@ -27,7 +28,8 @@ class TableBytes;
 using FieldMask = std::bitset<kFieldCount>;
 
 // A buffer of the table's image that a resize does not fill first: the file's bytes are
-// read over it at once, and the decoded values are filled in parts side by side.
+// read over it at once, and the decoded values are filled in parts side by side. Its
+// memory comes from AllocateLargeBuffer.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
   template <typename U>
@@ -37,6 +39,11 @@ struct UninitializedAllocator : std::allocator<T> {
   UninitializedAllocator() = default;
   template <typename U>
   explicit UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocateLargeBuffer(n * sizeof(T)));
+  }
+  void deallocate(T* place, std::size_t n) noexcept { FreeLargeBuffer(place, n * sizeof(T)); }
   template <typename U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;
