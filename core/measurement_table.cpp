@@ -13,12 +13,13 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/dbase_layout.h"
 #include "core/number_text.h"
+#include "core/parts_side_by_side.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
 #include "core/table_journal.h"
@@ -174,31 +175,6 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
                      std::to_string(width));
   }
   return std::string(width - text.size(), ' ') + text;
-}
-
-// Runs `work(begin, end)` over the records [0, count): in a few threads, each on one
-// part, when there are at least `per_thread` records for each; else all at once.
-template <typename Work>
-void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work& work) noexcept {
-  constexpr unsigned kMostThreads = 4;
-  const unsigned threads =
-      std::min({kMostThreads, std::max(1u, std::thread::hardware_concurrency()),
-                std::max(1u, count / per_thread)});
-  const std::uint32_t part = count / threads + 1;
-  std::vector<std::thread> workers;
-  std::uint32_t begin = 0;
-  try {
-    workers.reserve(threads - 1);
-    for (; workers.size() + 1 < threads; begin += part) {
-      const auto end =
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{begin} + part, count));
-      workers.emplace_back([&work, begin, end] { work(begin, end); });
-    }
-  } catch (...) {
-    // No more threads to be had: this one does the rest.
-  }
-  work(begin, count);
-  for (std::thread& worker : workers) worker.join();
 }
 
 // Records of a table worked on in parts side by side: a few thousand for each thread.
