@@ -153,6 +153,7 @@ class MeasurementTable {
   void ReadFields();
   void ReadRecords(const TableBytes& bytes, TableImage* earlier);
   bool ReadRecordsOver(const TableBytes& bytes, TableImage& earlier);
+  void DecodeKeysAndInputs(std::uint32_t begin, std::uint32_t end) const noexcept;
   std::string EncodeField(Field field, const FieldValue& value) const;
   FieldValue DecodeField(std::uint32_t physical, Field field) const;
   double DecodeNumber(std::uint32_t physical, Field field) const;
@@ -184,6 +185,15 @@ class MeasurementTable {
   std::uint16_t record_size_ = 0;
   std::array<std::uint16_t, kFieldCount> offset_{};  // of each field within a record
   std::array<std::uint8_t, kFieldCount> width_{};
+  // The fields (bit i: field i) whose values a held write may note for later encoding
+  // (see DeferEncoding): every numeric field, when empty; reals and small integers in
+  // fields wide enough for any of their noted texts.
+  struct DeferrableFields {
+    std::uint16_t numeric = 0;
+    std::uint16_t reals = 0;
+    std::uint16_t small_ints = 0;
+  };
+  DeferrableFields deferrable_;
   std::string header_;               // header_size_ bytes: header and field descriptors
   RecordBytes records_;              // count_ * record_size_ bytes, as in the file
   std::string tail_;                 // what follows the records: the end-of-file mark, if any
