@@ -16,7 +16,9 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // cleared faster than the 256 small pages it replaces fault in.
 constexpr std::size_t kLargePageFrom = std::size_t{1} << 20;
 
-bool UsesLargePages(std::size_t size) { return size >= kLargePageFrom; }
+bool UsesLargePages(std::size_t size) {
+  return size >= kLargePageFrom && size <= static_cast<std::size_t>(-1) - kLargePage;
+}
 std::size_t RoundedToLargePages(std::size_t size) {
   return (size + kLargePage - 1) / kLargePage * kLargePage;
 }
@@ -26,7 +28,7 @@ std::size_t RoundedToLargePages(std::size_t size) {
 
 void* AllocateLargeBuffer(std::size_t size) {
 #ifdef __linux__
-  if (UsesLargePages(size) && size <= static_cast<std::size_t>(-1) - kLargePage) {
+  if (UsesLargePages(size)) {
     const std::size_t rounded = RoundedToLargePages(size);
     void* const buffer = std::aligned_alloc(kLargePage, rounded);
     if (!buffer) throw std::bad_alloc();
@@ -38,14 +40,14 @@ void* AllocateLargeBuffer(std::size_t size) {
   return ::operator new(size);
 }
 
-void FreeLargeBuffer(void* buffer, std::size_t size) noexcept {
+void FreeLargeBuffer(void* buffer, [[maybe_unused]] std::size_t size) noexcept {
 #ifdef __linux__
   if (UsesLargePages(size)) {
     std::free(buffer);
     return;
   }
 #endif
-  ::operator delete(buffer, size);
+  ::operator delete(buffer);
 }
 
 }  // namespace znt
