@@ -35,6 +35,14 @@ constexpr bool InEnumOrder() {
 }
 static_assert(InEnumOrder(), "kFields must list the fields in the order of Field");
 
+constexpr bool KindsAgree() {
+  for (const FieldInfo& info : kFields) {
+    if (KindOf(info.field) != info.kind) return false;
+  }
+  return true;
+}
+static_assert(KindsAgree(), "KindOf must give the kinds of kFields");
+
 }  // namespace
 
 const FieldInfo& InfoOf(Field field) { return kFields[static_cast<std::size_t>(field)]; }

@@ -59,6 +59,19 @@ const std::array<FieldInfo, kFieldCount>& AllFields();
 // The field of that name (case-sensitive, upper case), or nullopt.
 std::optional<Field> FieldByName(std::string_view name);
 inline constexpr int IndexOf(Field field) { return static_cast<int>(field); }
+// The kind of a field's values, as InfoOf gives it, known where the field is: the cursor
+// checks it on every field access.
+inline constexpr FieldKind KindOf(Field field) {
+  switch (field) {
+    case Field::BRAK:
+    case Field::METKA:
+      return FieldKind::kSmallInt;
+    case Field::PRIM:
+      return FieldKind::kText;
+    default:
+      return FieldKind::kReal;
+  }
+}
 
 // One field's value: empty (null), a real, a small integer or a Windows-1251 text.
 // A small integer is held as int32 so that an out-of-range value typed or written can be

@@ -9,16 +9,16 @@
 #include <ctime>
 #include <exception>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/dbase_layout.h"
 #include "core/number_text.h"
+#include "core/parts_side_by_side.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
 #include "core/table_journal.h"
@@ -176,31 +176,6 @@ std::string EncodeValue(const FieldInfo& info, const FieldValue& value, std::siz
   return std::string(width - text.size(), ' ') + text;
 }
 
-// Runs `work(begin, end)` over the records [0, count): in a few threads, each on one
-// part, when there are at least `per_thread` records for each; else all at once.
-template <typename Work>
-void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread, const Work& work) noexcept {
-  constexpr unsigned kMostThreads = 4;
-  const unsigned threads =
-      std::min({kMostThreads, std::max(1u, std::thread::hardware_concurrency()),
-                std::max(1u, count / per_thread)});
-  const std::uint32_t part = count / threads + 1;
-  std::vector<std::thread> workers;
-  std::uint32_t begin = 0;
-  try {
-    workers.reserve(threads - 1);
-    for (; workers.size() + 1 < threads; begin += part) {
-      const auto end =
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{begin} + part, count));
-      workers.emplace_back([&work, begin, end] { work(begin, end); });
-    }
-  } catch (...) {
-    // No more threads to be had: this one does the rest.
-  }
-  work(begin, count);
-  for (std::thread& worker : workers) worker.join();
-}
-
 // Records of a table worked on in parts side by side: a few thousand for each thread.
 constexpr std::uint32_t kRecordsPerThread = 2048;
 
@@ -219,6 +194,23 @@ bool WriteSmallInt(char* out, std::size_t width, std::int32_t value) {
   if (length > width) return false;
   WriteRightAligned(out, width, text.data(), length);
   return true;
+}
+
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The number of the lowest set bit of `bits` (not 0): the next field of a field mask.
+int LowestBit(unsigned bits) {
+#if defined(__GNUC__)
+  return __builtin_ctz(bits);
+#else
+  int i = 0;
+  for (; (bits & 1u) == 0; bits >>= 1) ++i;
+  return i;
+#endif
 }
 
 }  // namespace
@@ -336,6 +328,20 @@ void MeasurementTable::ReadFields() {
   if (!missing.empty()) {
     throw TableError(name + " is not a measurement table: it lacks the field(s) " + missing);
   }
+  // Every double from 1e-5 to 1e15 has a shortest plain text of at most 24 characters
+  // ("-0.000012345678901234567"); a small integer at most 6 ("-32768").
+  constexpr std::size_t kRealTextRoom = 24;
+  constexpr std::size_t kSmallIntRoom = 6;
+  deferrable_ = {};
+  for (const FieldInfo& info : AllFields()) {
+    const auto i = static_cast<std::size_t>(IndexOf(info.field));
+    const auto bit = static_cast<std::uint16_t>(1u << i);
+    if (info.kind != FieldKind::kText) deferrable_.numeric |= bit;
+    if (info.kind == FieldKind::kReal && width_[i] >= kRealTextRoom) deferrable_.reals |= bit;
+    if (info.kind == FieldKind::kSmallInt && width_[i] >= kSmallIntRoom) {
+      deferrable_.small_ints |= bit;
+    }
+  }
 }
 
 // The header's record count is authoritative. A file one whole record longer (an append
@@ -394,6 +400,7 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier)
     InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
       std::fill(decoded_.begin() + std::ptrdiff_t{begin} * kFieldCount,
                 decoded_.begin() + std::ptrdiff_t{end} * kFieldCount, unknown);
+      DecodeKeysAndInputs(begin, end);
     });
   }
   if (interrupted_append) {
@@ -444,7 +451,28 @@ bool MeasurementTable::ReadRecordsOver(const TableBytes& bytes, TableImage& earl
     order_ = std::move(order);
     order_built_ = true;
   }
+  if (!unchanged) {
+    InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
+      DecodeKeysAndInputs(begin, end);
+    });
+  }
   return true;
+}
+
+// Every command goes on to order the records by NUM and to read the points' inputs: they
+// are decoded with the records, a large table in parts side by side. A value that cannot
+// be read stays undecoded, and its reader gets the error.
+void MeasurementTable::DecodeKeysAndInputs(std::uint32_t begin, std::uint32_t end) const noexcept {
+  for (std::uint32_t p = begin; p < end; ++p) {
+    if (IsDeleted(p)) continue;
+    for (const Field field : {Field::NUM, Field::X, Field::Y, Field::BRAK, Field::METKA}) {
+      try {
+        ReadNumber(p, field);
+      } catch (...) {
+        // Left for the reader.
+      }
+    }
+  }
 }
 
 TableImage MeasurementTable::TakeImage() noexcept {
@@ -658,40 +686,39 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
 // text, a value to be checked or rounded); the caller then encodes them all.
 bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRecord& record,
                                      const FieldMask& fields) {
-  // Every double from 1e-5 to 1e15 has a shortest plain text of at most 24 characters
-  // ("-0.000012345678901234567").
-  constexpr std::size_t kRealTextRoom = 24;
   constexpr double kSmallest = 1e-5;
   constexpr double kLargest = 1e15;
-  constexpr std::size_t kSmallIntRoom = 6;  // "-32768"
-  const std::array<FieldInfo, kFieldCount>& infos = AllFields();
-  const unsigned long written = fields.to_ulong();
-  for (std::size_t i = 0, rest = written; rest != 0; ++i, rest >>= 1) {
-    if ((rest & 1u) == 0) continue;
-    const FieldKind kind = infos[i].kind;
-    const FieldValue& value = record.values[i];
-    if (kind == FieldKind::kText) return false;
+  const auto written = static_cast<std::uint16_t>(fields.to_ulong());
+  if ((written & ~deferrable_.numeric) != 0) return false;
+  std::array<double, kFieldCount> values;  // for the written fields
+  for (unsigned rest = written; rest != 0; rest &= rest - 1) {
+    const int i = LowestBit(rest);
+    const FieldValue& value = record.values[static_cast<std::size_t>(i)];
+    double& slot = values[static_cast<std::size_t>(i)];
     if (const double* real = std::get_if<double>(&value)) {
       const double magnitude = std::fabs(*real);
       const bool plus_zero = *real == 0.0 && !std::signbit(*real);
-      if (kind != FieldKind::kReal || width_[i] < kRealTextRoom ||
+      if ((deferrable_.reals >> i & 1u) == 0 ||
           !(plus_zero || (magnitude >= kSmallest && magnitude < kLargest))) {
         return false;
       }
+      slot = *real;
     } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
-      if (kind != FieldKind::kSmallInt || width_[i] < kSmallIntRoom || *integer < -32768 ||
-          *integer > 32767) {
+      if ((deferrable_.small_ints >> i & 1u) == 0 || *integer < -32768 || *integer > 32767) {
         return false;
       }
-    } else if (!std::holds_alternative<std::monostate>(value)) {
+      slot = *integer;
+    } else if (std::holds_alternative<std::monostate>(value)) {
+      std::memcpy(&slot, &kEmptyBits, sizeof slot);
+    } else {
       return false;
     }
   }
   if (deferred_.size() < count_) deferred_.resize(count_, 0);
   double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
-  for (std::size_t i = 0, rest = written; rest != 0; ++i, rest >>= 1) {
-    if ((rest & 1u) == 0) continue;
-    KeepDecoded(known[i], record.values[i]);
+  for (unsigned rest = written; rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<std::size_t>(LowestBit(rest));
+    known[i] = values[i];
   }
   deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] | written);
   deferred_begin_ = std::min(deferred_begin_, physical);
@@ -712,8 +739,8 @@ void MeasurementTable::EncodeDeferred() noexcept {
       if (fields == 0) continue;
       char* const record = records_.data() + std::size_t{p} * record_size_;
       const double* const known = decoded_.data() + std::size_t{p} * kFieldCount;
-      for (std::size_t i = 0, rest = fields; rest != 0; ++i, rest >>= 1) {
-        if ((rest & 1u) == 0) continue;
+      for (unsigned rest = fields; rest != 0; rest &= rest - 1) {
+        const auto i = static_cast<std::size_t>(LowestBit(rest));
         char* const out = record + offset_[i];
         std::uint64_t bits = 0;
         std::memcpy(&bits, &known[i], sizeof bits);
@@ -976,60 +1003,45 @@ std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
   struct Key {
     bool has_num;
     double num;
-    std::uint32_t physical;
   };
-  constexpr std::uint32_t kDeletedRecord = std::numeric_limits<std::uint32_t>::max();
-  std::vector<Key> keys(count_);
-  // A large table's keys are read in parts side by side; the error of the first record
-  // that has one goes on, as if they had been read one by one.
-  std::mutex error_lock;
-  std::uint32_t error_at = kDeletedRecord;
-  std::exception_ptr error;
-  InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
-    for (std::uint32_t p = begin; p < end; ++p) {
-      Key& key = keys[p];
-      key.physical = kDeletedRecord;
-      if (IsDeleted(p)) continue;
-      try {
-        const FieldValue num = ReadField(p, Field::NUM);
-        const double* value = std::get_if<double>(&num);
-        key = {value != nullptr, value ? *value : 0.0, p};
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(error_lock);
-        if (p < error_at) {
-          error_at = p;
-          error = std::current_exception();
-        }
-        return;
-      }
-      // Every command goes on to read the point's inputs: decoded here, in parts too. One
-      // that cannot be read stays undecoded, and its reader gets the error.
-      for (const Field input : {Field::X, Field::Y, Field::BRAK, Field::METKA}) {
-        try {
-          ReadNumber(p, input);
-        } catch (...) {
-          // Left for the reader.
-        }
-      }
-    }
-  });
-  if (error) std::rethrow_exception(error);
-  keys.erase(std::remove_if(keys.begin(), keys.end(),
-                            [](const Key& key) { return key.physical == kDeletedRecord; }),
-             keys.end());
+  // The keys were decoded with the records (see DecodeKeysAndInputs); the others, written
+  // since or not readable, are read here record by record, so that the first bad record's
+  // error goes on.
+  const auto num_index = static_cast<std::size_t>(IndexOf(Field::NUM));
+  const auto key_of = [&](std::uint32_t physical) {
+    const double& num = decoded_[std::size_t{physical} * kFieldCount + num_index];
+    if (BitsOf(num) == kUnknownBits) ReadField(physical, Field::NUM);  // decodes it, or throws
+    const bool has_num = BitsOf(num) != kEmptyBits;
+    return Key{has_num, has_num ? num : 0.0};
+  };
   const auto before = [](const Key& a, const Key& b) {
     if (a.has_num != b.has_num) return !a.has_num;
     return a.num < b.num;
   };
-  // Records are mostly stored in NUM order already; a stable sort would leave them as they are.
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) {
-    std::stable_sort(keys.begin(), keys.end(), before);
+  // Records are mostly stored in NUM order already: they are taken as they stand while
+  // each key follows the one before, and sorted (stably) only when one does not.
+  order_.clear();
+  order_.reserve(count_);
+  bool sorted = true;
+  Key last{false, 0.0};
+  for (std::uint32_t p = 0; p < count_; ++p) {
+    if (IsDeleted(p)) continue;
+    const Key key = key_of(p);
+    if (!order_.empty() && before(key, last)) sorted = false;
+    order_.push_back(p);
+    last = key;
   }
-  std::vector<std::uint32_t> order(keys.size());
-  std::transform(keys.begin(), keys.end(), order.begin(), [](const Key& k) { return k.physical; });
-  order_ = order;
+  if (!sorted) {
+    std::vector<std::pair<Key, std::uint32_t>> keys;
+    keys.reserve(order_.size());
+    for (const std::uint32_t p : order_) keys.emplace_back(key_of(p), p);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    std::transform(keys.begin(), keys.end(), order_.begin(),
+                   [](const auto& key) { return key.second; });
+  }
   order_built_ = true;
-  return order;
+  return order_;
 }
 
 void CreateMeasurementTable(const std::filesystem::path& file,

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_buffer.h"
 #include "measurement_record.h"
 #include "record_file.h"
 #include "table_lock.h"
@@ -27,7 +28,8 @@ class TableBytes;
 using FieldMask = std::bitset<kFieldCount>;
 
 // A buffer of the table's image that a resize does not fill first: the file's bytes are
-// read over it at once, and the decoded values are filled in parts side by side.
+// read over it at once, and the decoded values are filled in parts side by side. Its
+// memory comes from AllocateLargeBuffer.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
   template <typename U>
@@ -37,6 +39,11 @@ struct UninitializedAllocator : std::allocator<T> {
   UninitializedAllocator() = default;
   template <typename U>
   explicit UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocateLargeBuffer(n * sizeof(T)));
+  }
+  void deallocate(T* place, std::size_t n) noexcept { FreeLargeBuffer(place, n * sizeof(T)); }
   template <typename U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;
@@ -146,6 +153,7 @@ class MeasurementTable {
   void ReadFields();
   void ReadRecords(const TableBytes& bytes, TableImage* earlier);
   bool ReadRecordsOver(const TableBytes& bytes, TableImage& earlier);
+  void DecodeKeysAndInputs(std::uint32_t begin, std::uint32_t end) const noexcept;
   std::string EncodeField(Field field, const FieldValue& value) const;
   FieldValue DecodeField(std::uint32_t physical, Field field) const;
   double DecodeNumber(std::uint32_t physical, Field field) const;
@@ -177,6 +185,15 @@ class MeasurementTable {
   std::uint16_t record_size_ = 0;
   std::array<std::uint16_t, kFieldCount> offset_{};  // of each field within a record
   std::array<std::uint8_t, kFieldCount> width_{};
+  // The fields (bit i: field i) whose values a held write may note for later encoding
+  // (see DeferEncoding): every numeric field, when empty; reals and small integers in
+  // fields wide enough for any of their noted texts.
+  struct DeferrableFields {
+    std::uint16_t numeric = 0;
+    std::uint16_t reals = 0;
+    std::uint16_t small_ints = 0;
+  };
+  DeferrableFields deferrable_;
   std::string header_;               // header_size_ bytes: header and field descriptors
   RecordBytes records_;              // count_ * record_size_ bytes, as in the file
   std::string tail_;                 // what follows the records: the end-of-file mark, if any

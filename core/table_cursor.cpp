@@ -1,7 +1,6 @@
 #include "core/table_cursor.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <utility>
 
@@ -13,33 +12,6 @@ namespace znt {
 namespace {
 
 std::string FieldName(Field field) { return std::string(InfoOf(field).name); }
-
-[[noreturn]] void ThrowWrongKind(Field field, const char* what) {
-  throw TableError("Field " + FieldName(field) + " cannot be " + what);
-}
-
-// The fields' kinds at hand: every field access checks one.
-const std::array<FieldKind, kFieldCount>& FieldKinds() {
-  static const std::array<FieldKind, kFieldCount> kinds = [] {
-    std::array<FieldKind, kFieldCount> all{};
-    for (const FieldInfo& info : AllFields()) {
-      all[static_cast<std::size_t>(IndexOf(info.field))] = info.kind;
-    }
-    return all;
-  }();
-  return kinds;
-}
-
-void RequireKind(Field field, FieldKind kind, const char* what) {
-  if (FieldKinds()[static_cast<std::size_t>(IndexOf(field))] != kind) ThrowWrongKind(field, what);
-}
-
-[[noreturn]] void ThrowNotOpen() { throw TableError("The table is not open"); }
-
-[[noreturn]] void ThrowNotEditing(Field field) {
-  throw TableError("Field " + FieldName(field) +
-                   " cannot be changed: the record is not being edited");
-}
 
 }  // namespace
 
@@ -241,22 +213,6 @@ void TableCursor::StoreHeldWrites() {
   table_->StoreHeldWrites();
 }
 
-double TableCursor::ReadReal(Field field) const {
-  RequireKind(field, FieldKind::kReal, "read as a real number");
-  if (const double* stored = StoredNumber(field)) return *stored;
-  const FieldValue& value = Value(field);
-  const double* real = std::get_if<double>(&value);
-  return real ? *real : 0.0;
-}
-
-std::int32_t TableCursor::ReadInteger(Field field) const {
-  RequireKind(field, FieldKind::kSmallInt, "read as a whole number");
-  if (const double* stored = StoredNumber(field)) return static_cast<std::int32_t>(*stored);
-  const FieldValue& value = Value(field);
-  const std::int32_t* integer = std::get_if<std::int32_t>(&value);
-  return integer ? *integer : 0;
-}
-
 Cp1251Text TableCursor::ReadText(Field field, char decimal_separator) const {
   const FieldValue& value = Value(field);
   if (const double* real = std::get_if<double>(&value)) {
@@ -273,15 +229,6 @@ bool TableCursor::IsEmpty(Field field) const {
   return std::holds_alternative<std::monostate>(Value(field));
 }
 
-// A numeric field of the current record not read into the record yet comes straight from
-// the table's decoded values; null when the record holds it (read before, or an edit).
-const double* TableCursor::StoredNumber(Field field) const {
-  RequireOpen();
-  if (decoded_[static_cast<std::size_t>(IndexOf(field))]) return nullptr;
-  number_ = table_->ReadNumber(order_[static_cast<std::size_t>(row_)], field);
-  return &number_;
-}
-
 const FieldValue& TableCursor::Value(Field field) const {
   RequireOpen();
   const auto bit = static_cast<std::size_t>(IndexOf(field));
@@ -292,37 +239,11 @@ const FieldValue& TableCursor::Value(Field field) const {
   return current_[field];
 }
 
-void TableCursor::WriteReal(Field field, double value) {
-  RequireKind(field, FieldKind::kReal, "given a real number");
-  RequireEditing(field);
-  current_[field] = value;
-  MarkWritten(field);
-}
-
-void TableCursor::WriteInteger(Field field, std::int32_t value) {
-  RequireKind(field, FieldKind::kSmallInt, "given a whole number");
-  RequireEditing(field);
-  current_[field] = value;
-  MarkWritten(field);
-}
-
 void TableCursor::WriteText(Field field, Cp1251Text text) {
-  RequireKind(field, FieldKind::kText, "given a text");
+  if (KindOf(field) != FieldKind::kText) ThrowWrongKind(field, "given a text");
   RequireEditing(field);
   current_[field] = std::move(text);
   MarkWritten(field);
-}
-
-void TableCursor::Clear(Field field) {
-  RequireEditing(field);
-  current_[field] = std::monostate{};
-  MarkWritten(field);
-}
-
-void TableCursor::MarkWritten(Field field) {
-  const auto bit = static_cast<std::size_t>(IndexOf(field));
-  modified_[bit] = true;
-  decoded_[bit] = true;
 }
 
 MeasurementRecord TableCursor::RecordAt(int row) const {
@@ -337,20 +258,22 @@ void TableCursor::SetNewRecordHandler(std::function<void(TableCursor&)> handler)
   new_record_handler_ = std::move(handler);
 }
 
-// The checks are on every field access; their errors are built out of line.
-void TableCursor::RequireOpen() const {
-  if (!IsOpen()) ThrowNotOpen();
-}
-
 void TableCursor::RequireRecord() const {
   if (row_ < 0) throw TableError("The table " + table_->Path().string() + " has no records");
 }
 
-void TableCursor::RequireEditing(Field field) const {
-  if (IsEditing()) return;
+// The errors of the checks on every field access, built out of line.
+void TableCursor::ThrowNotEditing(Field field) const {
   RequireOpen();  // a closed cursor says so first
-  ThrowNotEditing(field);
+  throw TableError("Field " + FieldName(field) +
+                   " cannot be changed: the record is not being edited");
 }
+
+void TableCursor::ThrowWrongKind(Field field, const char* what) {
+  throw TableError("Field " + FieldName(field) + " cannot be " + what);
+}
+
+void TableCursor::ThrowNotOpen() { throw TableError("The table is not open"); }
 
 void PostIfEditing(TableCursor& cursor) {
   if (cursor.IsOpen() && cursor.IsEditing()) cursor.Post();

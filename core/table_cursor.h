@@ -83,17 +83,42 @@ class TableCursor {
   void StoreHeldWrites();
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
-  // or as the empty text. Throw TableError on a closed cursor or an empty table.
-  double ReadReal(Field field) const;
-  std::int32_t ReadInteger(Field field) const;
+  // or as the empty text. Throw TableError on a closed cursor or an empty table. The
+  // numeric reads and writes are inline: a calculation makes dozens per record.
+  double ReadReal(Field field) const {
+    if (KindOf(field) != FieldKind::kReal) ThrowWrongKind(field, "read as a real number");
+    if (const double* stored = StoredNumber(field)) return *stored;
+    const double* real = std::get_if<double>(&Value(field));
+    return real ? *real : 0.0;
+  }
+  std::int32_t ReadInteger(Field field) const {
+    if (KindOf(field) != FieldKind::kSmallInt) ThrowWrongKind(field, "read as a whole number");
+    if (const double* stored = StoredNumber(field)) return static_cast<std::int32_t>(*stored);
+    const std::int32_t* integer = std::get_if<std::int32_t>(&Value(field));
+    return integer ? *integer : 0;
+  }
   Cp1251Text ReadText(Field field, char decimal_separator) const;
   bool IsEmpty(Field field) const;
   const FieldValue& Value(Field field) const;
   // Writes need an edit state (Edit, Insert or Append first), else TableError.
-  void WriteReal(Field field, double value);
-  void WriteInteger(Field field, std::int32_t value);
+  void WriteReal(Field field, double value) {
+    if (KindOf(field) != FieldKind::kReal) ThrowWrongKind(field, "given a real number");
+    RequireEditing(field);
+    current_[field] = value;
+    MarkWritten(field);
+  }
+  void WriteInteger(Field field, std::int32_t value) {
+    if (KindOf(field) != FieldKind::kSmallInt) ThrowWrongKind(field, "given a whole number");
+    RequireEditing(field);
+    current_[field] = value;
+    MarkWritten(field);
+  }
   void WriteText(Field field, Cp1251Text text);
-  void Clear(Field field);
+  void Clear(Field field) {
+    RequireEditing(field);
+    current_[field] = std::monostate{};
+    MarkWritten(field);
+  }
   // True when a field was written since Edit/Insert.
   bool IsModified() const { return modified_.any(); }
 
@@ -104,14 +129,34 @@ class TableCursor {
   void SetNewRecordHandler(std::function<void(TableCursor&)> handler);
 
  private:
-  void RequireOpen() const;
-  const double* StoredNumber(Field field) const;
+  [[noreturn]] static void ThrowWrongKind(Field field, const char* what);
+  [[noreturn]] static void ThrowNotOpen();
+  [[noreturn]] void ThrowNotEditing(Field field) const;
+  // The checks are on every field access; their errors are thrown out of line.
+  void RequireOpen() const {
+    if (!IsOpen()) ThrowNotOpen();
+  }
+  // A numeric field of the current record not read into the record yet comes straight
+  // from the table's decoded values; null when the record holds it (read before, or an
+  // edit).
+  const double* StoredNumber(Field field) const {
+    RequireOpen();
+    if (decoded_[static_cast<std::size_t>(IndexOf(field))]) return nullptr;
+    number_ = table_->ReadNumber(order_[static_cast<std::size_t>(row_)], field);
+    return &number_;
+  }
   void RequireRecord() const;
-  void RequireEditing(Field field) const;
+  void RequireEditing(Field field) const {
+    if (!IsEditing()) ThrowNotEditing(field);
+  }
   void LoadOrder();
   void StandOn(int row);
   void StartNew(int row);
-  void MarkWritten(Field field);
+  void MarkWritten(Field field) {
+    const auto bit = static_cast<std::size_t>(IndexOf(field));
+    modified_[bit] = true;
+    decoded_[bit] = true;
+  }
 
   TableLocator locator_;
   std::unique_ptr<MeasurementTable> table_;
