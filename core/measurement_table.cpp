@@ -901,7 +901,7 @@ void MeasurementTable::StoreHeldWrites() {
   const std::uint64_t new_size = end + tail_.size();
   JournalWriter journal(path_, old_size);
   std::vector<PendingWrite> writes;
-  std::string old_bytes;
+  RecordBytes old_bytes;  // the file's bytes, read a part at a time: never filled first
   if (changed_begin_ < header_size_) {
     const std::uint64_t to = std::min<std::uint64_t>(changed_end_, header_size_);
     CollectChanges(changed_begin_, header_.data() + changed_begin_,
@@ -953,7 +953,7 @@ void MeasurementTable::StoreHeldWrites() {
 // blocks; a block that differs (or lies past the file's old end) becomes a pending write,
 // and its old bytes go into the journal.
 void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
-                                      std::uint64_t old_size, std::string& old_bytes,
+                                      std::uint64_t old_size, RecordBytes& old_bytes,
                                       JournalWriter& journal,
                                       std::vector<PendingWrite>& writes) const {
   constexpr std::size_t kChunk = std::size_t{1} << 20;

@@ -175,7 +175,7 @@ class MeasurementTable {
   void FinishSingleWrite();
   void MarkChanged(std::uint64_t offset, std::uint64_t size);
   void CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
-                      std::uint64_t old_size, std::string& old_bytes, JournalWriter& journal,
+                      std::uint64_t old_size, RecordBytes& old_bytes, JournalWriter& journal,
                       std::vector<PendingWrite>& writes) const;
 
   std::filesystem::path path_;

@@ -17,6 +17,9 @@ constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r'
                                         'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
 constexpr std::size_t kSealSize = kSeal.size() + 16;
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
+// Runs from this size on are written as they come: copying them into the buffer would
+// cost more (fresh memory, a growing buffer) than the write it saves.
+constexpr std::size_t kDirectRunFrom = std::size_t{64} << 10;
 
 void Put64(std::string& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -77,7 +80,7 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   Put64(buffer_, offset);
   Put64(buffer_, size);
   ++extents_;
-  if (size >= kBufferLimit / 8) {  // large runs go to the file without a copy
+  if (size >= kDirectRunFrom) {
     Flush();
     file_->WriteAt(end_, old_bytes, size);
     file_->StartSync(end_, size);
