@@ -690,11 +690,9 @@ bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRe
   constexpr double kLargest = 1e15;
   const auto written = static_cast<std::uint16_t>(fields.to_ulong());
   if ((written & ~deferrable_.numeric) != 0) return false;
-  std::array<double, kFieldCount> values;  // for the written fields
   for (unsigned rest = written; rest != 0; rest &= rest - 1) {
     const int i = LowestBit(rest);
     const FieldValue& value = record.values[static_cast<std::size_t>(i)];
-    double& slot = values[static_cast<std::size_t>(i)];
     if (const double* real = std::get_if<double>(&value)) {
       const double magnitude = std::fabs(*real);
       const bool plus_zero = *real == 0.0 && !std::signbit(*real);
@@ -702,15 +700,11 @@ bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRe
           !(plus_zero || (magnitude >= kSmallest && magnitude < kLargest))) {
         return false;
       }
-      slot = *real;
     } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
       if ((deferrable_.small_ints >> i & 1u) == 0 || *integer < -32768 || *integer > 32767) {
         return false;
       }
-      slot = *integer;
-    } else if (std::holds_alternative<std::monostate>(value)) {
-      std::memcpy(&slot, &kEmptyBits, sizeof slot);
-    } else {
+    } else if (!std::holds_alternative<std::monostate>(value)) {
       return false;
     }
   }
@@ -718,7 +712,7 @@ bool MeasurementTable::DeferEncoding(std::uint32_t physical, const MeasurementRe
   double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
   for (unsigned rest = written; rest != 0; rest &= rest - 1) {
     const auto i = static_cast<std::size_t>(LowestBit(rest));
-    known[i] = values[i];
+    KeepDecoded(known[i], record.values[i]);
   }
   deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] | written);
   deferred_begin_ = std::min(deferred_begin_, physical);
