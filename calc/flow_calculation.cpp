@@ -216,7 +216,8 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
   std::optional<PreparedLogFile> prepared_log;
   ClosingOnFailure(table2, [&] {
     table2.Open();
-    StoringTogether(table2, [&] {
+    // Every record gets its results (or loses them), so the group changes them all.
+    StoringTogether(table2, HeldChanges::kEveryRecord, [&] {
       ClearResults(table2);
       double vpot = 0.0;
       for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);

@@ -17,6 +17,7 @@
 
 #include "core/atomic_file.h"
 #include "core/dbase_layout.h"
+#include "core/journal_ahead.h"
 #include "core/number_text.h"
 #include "core/parts_side_by_side.h"
 #include "core/record_file.h"
@@ -215,7 +216,9 @@ int LowestBit(unsigned bits) {
 
 }  // namespace
 
-MeasurementTable::~MeasurementTable() = default;
+MeasurementTable::~MeasurementTable() {
+  journal_ahead_.reset();  // before the group's lock goes, with the other members
+}
 
 std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::path& file,
                                                          TableAccess access, TableImage* earlier) {
@@ -389,7 +392,6 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier)
     } catch (const std::bad_alloc&) {
       throw too_large();
     }
-    if (!records_.empty()) bytes.ReadAt(header_size_, records_.data(), records_.size());
     double unknown = 0;
     std::memcpy(&unknown, &kUnknownBits, sizeof unknown);
     try {
@@ -397,11 +399,24 @@ void MeasurementTable::ReadRecords(const TableBytes& bytes, TableImage* earlier)
     } catch (const std::bad_alloc&) {
       throw too_large();
     }
+    // Each part reads its own records: the fresh memory they land in is then filled (and
+    // zeroed by the system first) on several threads, not one. The error of the first
+    // part that failed goes on, as a read of the whole would have given it.
+    EarliestFailure failure;
     InPartsSideBySide(count_, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
+      const std::size_t from = std::size_t{begin} * record_size_;
+      try {
+        bytes.ReadAt(header_size_ + std::uint64_t{from}, records_.data() + from,
+                     std::size_t{end - begin} * record_size_);
+      } catch (...) {
+        failure.Keep(begin);
+        return;
+      }
       std::fill(decoded_.begin() + std::ptrdiff_t{begin} * kFieldCount,
                 decoded_.begin() + std::ptrdiff_t{end} * kFieldCount, unknown);
       DecodeKeysAndInputs(begin, end);
     });
+    failure.ThrowIfAny();
   }
   if (interrupted_append) {
     tail_.assign(1, dbase::kEndOfFile);
@@ -477,6 +492,7 @@ void MeasurementTable::DecodeKeysAndInputs(std::uint32_t begin, std::uint32_t en
 
 TableImage MeasurementTable::TakeImage() noexcept {
   EncodeDeferred();
+  journal_ahead_.reset();
   TableImage image;
   image.header = std::move(header_);
   image.records = std::move(records_);
@@ -860,20 +876,53 @@ void MeasurementTable::MarkChanged(std::uint64_t offset, std::uint64_t size) {
   changed_end_ = std::max(changed_end_, offset + size);
 }
 
-void MeasurementTable::HoldWrites() {
+void MeasurementTable::HoldWrites(HeldChanges expected) {
   if (holding_writes_) return;
   group_lock_.emplace(path_, LockMode::kExclusive);
   if (!file_->IsReadOnly()) RollBackJournal(*file_);
   holding_writes_ = true;
   changed_begin_ = std::numeric_limits<std::uint64_t>::max();
   changed_end_ = 0;
+  // A group that rewrites every record would journal all of them at the store: they are
+  // saved now, beside the group's work. Small tables are not worth a thread.
+  constexpr std::size_t kJournalAheadFrom = std::size_t{256} << 10;
+  if (expected == HeldChanges::kEveryRecord && !file_->IsReadOnly() &&
+      records_.size() >= kJournalAheadFrom) {
+    try {
+      const std::uint64_t size = file_->Size();
+      const std::uint64_t end = std::min<std::uint64_t>(size, header_size_ + records_.size());
+      journal_ahead_ = std::make_unique<JournalAhead>(*file_, size, header_size_, end);
+    } catch (...) {
+      // Only a head start: without it the store saves every old record itself, and meets
+      // whatever went wrong here itself.
+    }
+  }
 }
 
 void MeasurementTable::DropHeldWrites() noexcept {
   EncodeDeferred();
   holding_writes_ = false;
+  journal_ahead_.reset();
   group_lock_.reset();
 }
+
+// The journal of a group being stored, and the bytes of the table it holds already (saved
+// ahead): Save puts in only the parts of a range outside them.
+struct JournalSaves {
+  std::unique_ptr<JournalWriter> writer;
+  std::uint64_t saved_begin = 0;
+  std::uint64_t saved_end = 0;
+
+  void Save(std::uint64_t offset, const char* old_bytes, std::size_t size) const {
+    const std::uint64_t end = offset + size;
+    const std::uint64_t before_end = std::min(end, std::max(offset, saved_begin));
+    const std::uint64_t after_begin = std::max(before_end, std::min(end, saved_end));
+    if (before_end > offset) writer->Save(offset, old_bytes, before_end - offset);
+    if (end > after_begin) {
+      writer->Save(after_begin, old_bytes + (after_begin - offset), end - after_begin);
+    }
+  }
+};
 
 // The group reaches the file as one step: the bytes it changes are compared with the file
 // block by block, the old bytes of the changed blocks go into the journal, the journal is
@@ -886,6 +935,8 @@ void MeasurementTable::StoreHeldWrites() {
   holding_writes_ = false;
   const std::optional<TableLock> lock = std::move(group_lock_);
   group_lock_.reset();
+  // Ends (its journal gone unless sealed) before the lock is given up.
+  const std::unique_ptr<JournalAhead> ahead = std::move(journal_ahead_);
   const std::uint64_t end = header_size_ + std::uint64_t{records_.size()};
   if (changed_begin_ >= changed_end_ && !tail_needs_writing_) return;
   if (file_->IsReadOnly()) {
@@ -893,7 +944,17 @@ void MeasurementTable::StoreHeldWrites() {
   }
   const std::uint64_t old_size = file_->Size();
   const std::uint64_t new_size = end + tail_.size();
-  JournalWriter journal(path_, old_size);
+  JournalSaves journal;
+  if (ahead) {
+    journal.writer = ahead->Finish();
+    if (journal.writer && journal.writer->OriginalSize() == old_size) {
+      journal.saved_begin = ahead->Begin();
+      journal.saved_end = ahead->End();
+    } else {
+      journal.writer.reset();
+    }
+  }
+  if (!journal.writer) journal.writer = std::make_unique<JournalWriter>(path_, old_size);
   std::vector<PendingWrite> writes;
   RecordBytes old_bytes;  // the file's bytes, read a part at a time: never filled first
   if (changed_begin_ < header_size_) {
@@ -904,9 +965,18 @@ void MeasurementTable::StoreHeldWrites() {
   }
   const std::uint64_t from = std::max<std::uint64_t>(changed_begin_, header_size_);
   const std::uint64_t to = std::min(changed_end_, end);
-  if (from < to) {
-    CollectChanges(from, records_.data() + (from - header_size_),
-                   static_cast<std::size_t>(to - from), old_size, old_bytes, journal, writes);
+  // Records whose old bytes the journal holds already are only compared; the others
+  // (appended ones) are saved as they are found.
+  const std::uint64_t compared_to =
+      journal.saved_begin <= from ? std::clamp(journal.saved_end, from, std::max(from, to)) : from;
+  if (from < compared_to) {
+    FindChanges(from, records_.data() + (from - header_size_),
+                static_cast<std::size_t>(compared_to - from), old_size, writes);
+  }
+  if (compared_to < to) {
+    CollectChanges(compared_to, records_.data() + (compared_to - header_size_),
+                   static_cast<std::size_t>(to - compared_to), old_size, old_bytes, journal,
+                   writes);
   }
   CollectChanges(end, tail_.data(), tail_.size(), old_size, old_bytes, journal, writes);
   // Bytes past the new end (an extra record being cut off) are kept for the way back too.
@@ -917,8 +987,10 @@ void MeasurementTable::StoreHeldWrites() {
     journal.Save(at, old_bytes.data(), part);
     at += part;
   }
-  if (journal.IsEmpty() && writes.empty() && old_size == new_size) return;
-  journal.Seal();
+  // Every changed block was found above: without one, and without a length to restore,
+  // there is nothing to store (a journal saved ahead goes unsealed).
+  if (writes.empty() && old_size == new_size) return;
+  journal.writer->Seal();
   try {
     // In parts, each started on its way to the disk while the next is written.
     constexpr std::size_t kPart = std::size_t{1} << 20;
@@ -939,7 +1011,7 @@ void MeasurementTable::StoreHeldWrites() {
     }
     throw;
   }
-  journal.Remove();
+  journal.writer->Remove();
   tail_needs_writing_ = false;
 }
 
@@ -948,7 +1020,7 @@ void MeasurementTable::StoreHeldWrites() {
 // and its old bytes go into the journal.
 void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
                                       std::uint64_t old_size, RecordBytes& old_bytes,
-                                      JournalWriter& journal,
+                                      JournalSaves& journal,
                                       std::vector<PendingWrite>& writes) const {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   constexpr std::size_t kBlock = 4096;
@@ -989,6 +1061,57 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
     }
     end_run();
     done += part;
+  }
+}
+
+// As CollectChanges, block for block, for a range whose old bytes the journal holds
+// already: nothing is saved, and the file is compared in parts side by side.
+void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std::size_t size,
+                                   std::uint64_t old_size,
+                                   std::vector<PendingWrite>& writes) const {
+  constexpr std::size_t kBlock = 4096;
+  constexpr std::size_t kPiece = 16 * kBlock;  // read at a time
+  constexpr std::uint32_t kPiecesPerThread = 16;
+  const std::size_t blocks = (size + kBlock - 1) / kBlock;
+  std::vector<char> changed(blocks, 0);
+  EarliestFailure failure;
+  const auto pieces = static_cast<std::uint32_t>((size + kPiece - 1) / kPiece);
+  InPartsSideBySide(pieces, kPiecesPerThread, [&](std::uint32_t begin, std::uint32_t end) {
+    std::array<char, kPiece> old;
+    for (std::uint32_t piece = begin; piece < end; ++piece) {
+      const std::size_t first = std::size_t{piece} * kPiece;
+      const std::size_t length = std::min(kPiece, size - first);
+      const std::uint64_t at = offset + first;
+      const std::size_t present =
+          at >= old_size ? 0
+                         : static_cast<std::size_t>(std::min<std::uint64_t>(length, old_size - at));
+      try {
+        if (present != 0) file_->ReadAt(at, old.data(), present);
+      } catch (...) {
+        failure.Keep(piece);
+        return;
+      }
+      for (std::size_t b = 0; b < length; b += kBlock) {
+        const std::size_t block_length = std::min(kBlock, length - b);
+        const std::size_t old_length = b >= present ? 0 : std::min(block_length, present - b);
+        changed[(first + b) / kBlock] =
+            old_length != block_length ||
+            std::memcmp(old.data() + b, image + first + b, block_length) != 0;
+      }
+    }
+  });
+  failure.ThrowIfAny();
+  for (std::size_t k = 0; k < blocks; ++k) {
+    if (!changed[k]) continue;
+    const std::uint64_t at = offset + k * kBlock;
+    const char* const now = image + k * kBlock;
+    const std::size_t length = std::min(kBlock, size - k * kBlock);
+    if (!writes.empty() && writes.back().offset + writes.back().size == at &&
+        writes.back().bytes + writes.back().size == now) {
+      writes.back().size += length;
+    } else {
+      writes.push_back({at, now, length});
+    }
   }
 }
 

@@ -20,12 +20,16 @@
 
 namespace znt {
 
-class JournalWriter;
+class JournalAhead;
+struct JournalSaves;
 class RecordFile;
 class TableBytes;
 
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
+
+// What a group of held writes is expected to change: some records, or every one.
+enum class HeldChanges : std::uint8_t { kSome, kEveryRecord };
 
 // A buffer of the table's image that a resize does not fill first: the file's bytes are
 // read over it at once, and the decoded values are filled in parts side by side. Its
@@ -128,7 +132,9 @@ class MeasurementTable {
   // under the table's exclusive lock (this process's, or taken here, waiting as TableLock
   // does); StoreHeldWrites puts every change into the file in one atomic step and puts it
   // on the disk. DropHeldWrites forgets that writes are held (the image keeps the changes).
-  void HoldWrites();
+  // `expected` kEveryRecord (a calculation) lets the old records be saved into the
+  // journal while the group is made, so that the store has less left to do.
+  void HoldWrites(HeldChanges expected = HeldChanges::kSome);
   void StoreHeldWrites();
   void DropHeldWrites() noexcept;
   // Gives up the header, record bytes and decoded values for a later Open of the file
@@ -175,11 +181,16 @@ class MeasurementTable {
   void FinishSingleWrite();
   void MarkChanged(std::uint64_t offset, std::uint64_t size);
   void CollectChanges(std::uint64_t offset, const char* image, std::size_t size,
-                      std::uint64_t old_size, RecordBytes& old_bytes, JournalWriter& journal,
+                      std::uint64_t old_size, RecordBytes& old_bytes, JournalSaves& journal,
                       std::vector<PendingWrite>& writes) const;
+  void FindChanges(std::uint64_t offset, const char* image, std::size_t size,
+                   std::uint64_t old_size, std::vector<PendingWrite>& writes) const;
 
   std::filesystem::path path_;
   std::unique_ptr<RecordFile> file_;
+  // The group's old records on their way into its journal (declared after file_, which it
+  // reads; ended before group_lock_ is released).
+  std::unique_ptr<JournalAhead> journal_ahead_;
   std::uint32_t count_ = 0;
   std::uint16_t header_size_ = 0;
   std::uint16_t record_size_ = 0;

@@ -10,7 +10,7 @@
 namespace znt {
 namespace {
 
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 8;
 // Parts per thread: small enough that threads started late leave their share to the others.
 constexpr std::uint32_t kPartsPerThread = 8;
 

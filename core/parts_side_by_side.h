@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <limits>
+#include <mutex>
 
 namespace znt {
 
@@ -9,11 +12,32 @@ namespace znt {
 using PartWork = std::function<void(std::uint32_t begin, std::uint32_t end)>;
 
 // Runs `work` over the items [0, count), every item once, and returns when all are done:
-// in parts, on this thread and up to three more, when there are at least `per_thread`
+// in parts, on this thread and up to seven more, when there are at least `per_thread`
 // items for each; else on this thread at once. The parts go to whichever thread is free,
 // so a thread the system starts late takes fewer of them (or none: this thread does its
 // share). `work` must not throw.
 void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
                        const PartWork& work) noexcept;
+
+// The failure of the earliest part among parts that ran side by side: what the work would
+// have thrown had it run in one piece. Keep is called from a catch block.
+class EarliestFailure {
+ public:
+  void Keep(std::uint32_t begin) noexcept {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (begin >= begin_) return;
+    begin_ = begin;
+    failure_ = std::current_exception();
+  }
+  // After the parts: throws the kept failure, if any.
+  void ThrowIfAny() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::mutex lock_;
+  std::exception_ptr failure_;
+  std::uint32_t begin_ = std::numeric_limits<std::uint32_t>::max();
+};
 
 }  // namespace znt

@@ -69,13 +69,34 @@ int OpenDescriptor(const std::filesystem::path& path, int flags) {
   if (fd < 0) ::CloseHandle(handle);
   return fd;
 }
+// Reads and writes name their offset in the call (as pread and pwrite do), never through
+// the file's position: threads may read parts of one table side by side.
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+DWORD Portion(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+}
 long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
-  if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
-  return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  if (::ReadFile(handle, data, Portion(size), &got, &at)) return got;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_HANDLE_EOF) return 0;
+  errno = ErrnoOf(error);
+  return -1;
 }
 long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
-  if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
-  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  OVERLAPPED at = At(offset);
+  DWORD put = 0;
+  if (::WriteFile(handle, data, Portion(size), &put, &at)) return put;
+  errno = ErrnoOf(::GetLastError());
+  return -1;
 }
 long long DescriptorSize(int fd) {
   struct _stat64 info {};
@@ -86,6 +107,7 @@ int ResizeDescriptor(int fd, std::uint64_t size) {
 }
 int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
+void DropCachedPages(int) {}
 void CloseDescriptor(int fd) { _close(fd); }
 #else
 int OpenDescriptor(const std::filesystem::path& path, int flags) {
@@ -118,8 +140,11 @@ void StartSyncOfRange(int fd, std::uint64_t offset, std::uint64_t size) {
   ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
                     SYNC_FILE_RANGE_WRITE);
 }
+// Only advice: pages that are not on the disk yet stay.
+void DropCachedPages(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
 #else
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
+void DropCachedPages(int) {}
 #endif
 void CloseDescriptor(int fd) { ::close(fd); }
 #endif
@@ -233,6 +258,8 @@ void RecordFile::StartSync(std::uint64_t offset, std::uint64_t size) {
   const std::uint64_t to = (offset + size) / kPage * kPage;
   if (!read_only_ && to > from) StartSyncOfRange(descriptor_, from, to - from);
 }
+
+void RecordFile::DropCache() { DropCachedPages(descriptor_); }
 
 void SyncFolderOf(const std::filesystem::path& file) {
 #ifndef _WIN32

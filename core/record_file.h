@@ -42,6 +42,9 @@ class RecordFile {
   // written again, it would go to the disk twice). Does nothing where the system has no
   // such operation.
   void StartSync(std::uint64_t offset, std::uint64_t size);
+  // Lets the system drop the file's cached pages that are on the disk (a file read again
+  // only after a crash need not take memory, nor time when it is removed). Only advice.
+  void DropCache();
 
  private:
   RecordFile(std::filesystem::path path, int descriptor, bool read_only);

@@ -203,9 +203,9 @@ void TableCursor::Refresh() {
   at_end_ = at_end_ || end;
 }
 
-void TableCursor::HoldWrites() {
+void TableCursor::HoldWrites(HeldChanges expected) {
   RequireOpen();
-  table_->HoldWrites();
+  table_->HoldWrites(expected);
 }
 
 void TableCursor::StoreHeldWrites() {

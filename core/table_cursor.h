@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measurement_record.h"
@@ -79,7 +80,7 @@ class TableCursor {
   // From HoldWrites on, Posts and Deletes change the cursor's image only, under the
   // table's exclusive lock; StoreHeldWrites puts them all into the file as one atomic step
   // (see MeasurementTable). Use StoringTogether rather than these two.
-  void HoldWrites();
+  void HoldWrites(HeldChanges expected = HeldChanges::kSome);
   void StoreHeldWrites();
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
@@ -196,9 +197,10 @@ void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
 // Runs a walk whose changes reach the file as one step: on success, and also when the walk
 // fails (what it posted stays posted, as when every Post wrote through), the held writes
 // are stored, then a failure goes on.
+// `expected` says whether the walk changes every record (see HoldWrites).
 template <typename Walk>
-void StoringTogether(TableCursor& cursor, Walk&& walk) {
-  cursor.HoldWrites();
+void StoringTogether(TableCursor& cursor, HeldChanges expected, Walk&& walk) {
+  cursor.HoldWrites(expected);
   try {
     walk();
   } catch (...) {
@@ -206,6 +208,10 @@ void StoringTogether(TableCursor& cursor, Walk&& walk) {
     throw;
   }
   cursor.StoreHeldWrites();
+}
+template <typename Walk>
+void StoringTogether(TableCursor& cursor, Walk&& walk) {
+  StoringTogether(cursor, HeldChanges::kSome, std::forward<Walk>(walk));
 }
 
 }  // namespace znt

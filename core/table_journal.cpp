@@ -98,6 +98,13 @@ void JournalWriter::Flush() {
   buffer_.clear();
 }
 
+void JournalWriter::PutOnDisk() {
+  if (!file_) return;
+  Flush();
+  file_->Sync();
+  file_->DropCache();
+}
+
 void JournalWriter::Seal() {
   if (!file_) return;
   Flush();

@@ -34,6 +34,11 @@ class JournalWriter {
   // The old bytes at `offset` of the table, which the group is about to overwrite.
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size);
   bool IsEmpty() const { return extents_ == 0; }
+  // The table's length before the group, as given.
+  std::uint64_t OriginalSize() const { return original_size_; }
+  // Writes what is buffered and puts it on the disk, where it is read from again only
+  // after a crash (so it need not stay cached); Seal then has less to wait for.
+  void PutOnDisk();
   // Writes what is buffered, puts it on the disk, then the seal, then the folder entry.
   void Seal();
   // The group is in the table and on the disk: the journal goes (and that is on the disk).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dbase_layout.h"
 #include "core/record_file.h"
@@ -15,6 +17,14 @@
 #include "core/table_error.h"
 #include "core/table_journal.h"
 #include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace znt {
 namespace {
@@ -321,38 +331,78 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
 }
 
 // Held writes change nothing in the file until they are stored, then give the file the
-// very bytes that writing each change through gives.
+// very bytes that writing each change through gives: on a small table, and on one large
+// enough to be read, journalled ahead and compared in parts side by side.
 TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
-  TempDir through_dir;
-  TempDir held_dir;
-  const std::vector<MeasurementRecord> points = {testing::Point(1, 10, 25),
-                                                 testing::Point(2, 20, 44)};
-  const auto through = WriteTable(through_dir.Path(), points);
-  const auto held = WriteTable(held_dir.Path(), points);
-  const std::string before = ReadFileBytes(held);
-  auto change = [](MeasurementTable& table) {
-    MeasurementRecord record = table.ReadRecord(1);
-    record[Field::Y1] = 7.25;
-    record[Field::A] = -0.0;
-    record[Field::BRAK] = std::int32_t{1};
-    FieldMask fields;
-    for (const Field f : {Field::Y1, Field::A, Field::BRAK}) {
-      fields.set(static_cast<std::size_t>(IndexOf(f)));
+  for (const int count : {2, 12000}) {
+    for (const HeldChanges expected : {HeldChanges::kSome, HeldChanges::kEveryRecord}) {
+      SCOPED_TRACE(std::to_string(count) + " records, every record expected: " +
+                   std::to_string(expected == HeldChanges::kEveryRecord));
+      TempDir through_dir;
+      TempDir held_dir;
+      std::vector<MeasurementRecord> points;
+      for (int i = 0; i < count; ++i) points.push_back(testing::Point(i + 1, 10 * i, 2.2 * i));
+      const auto through = WriteTable(through_dir.Path(), points);
+      const auto held = WriteTable(held_dir.Path(), points);
+      const std::string before = ReadFileBytes(held);
+      auto change = [count](MeasurementTable& table) {
+        for (const int physical : {1, count / 2, count - 1}) {
+          MeasurementRecord record = table.ReadRecord(static_cast<std::uint32_t>(physical));
+          record[Field::Y1] = 7.25;
+          record[Field::A] = -0.0;
+          record[Field::BRAK] = std::int32_t{1};
+          FieldMask fields;
+          for (const Field f : {Field::Y1, Field::A, Field::BRAK}) {
+            fields.set(static_cast<std::size_t>(IndexOf(f)));
+          }
+          table.WriteRecord(static_cast<std::uint32_t>(physical), record, fields);
+        }
+        table.AppendRecord(testing::Point(count + 1, 30, 66));
+        table.DeleteRecord(0);
+      };
+      change(*MeasurementTable::Open(through));
+      {
+        auto table = MeasurementTable::Open(held);
+        table->HoldWrites(expected);
+        change(*table);
+        EXPECT_EQ(ReadFileBytes(held), before);
+        table->StoreHeldWrites();
+      }
+      EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
+      EXPECT_FALSE(std::filesystem::exists(JournalPathOf(held)));
     }
-    table.WriteRecord(1, record, fields);
-    table.AppendRecord(testing::Point(3, 30, 66));
-    table.DeleteRecord(0);
-  };
-  change(*MeasurementTable::Open(through));
-  {
-    auto table = MeasurementTable::Open(held);
-    table->HoldWrites();
-    change(*table);
-    EXPECT_EQ(ReadFileBytes(held), before);
-    table->StoreHeldWrites();
   }
-  EXPECT_EQ(ReadFileBytes(held), ReadFileBytes(through));
-  EXPECT_FALSE(std::filesystem::exists(JournalPathOf(held)));
+}
+
+// A group that was expected to change every record but changes none (a calculation run
+// again on its own results) stores nothing: the file is not written, and the old records
+// saved ahead into the journal leave no journal behind; nor does a group that is dropped.
+TEST(MeasurementTableFile, AGroupSavedAheadThatChangesNothingLeavesTheFileAlone) {
+  TempDir dir;
+  std::vector<MeasurementRecord> points;
+  for (int i = 0; i < 12000; ++i) points.push_back(testing::Point(i + 1, i % 13, i));
+  const auto file = WriteTable(dir.Path(), points);
+  const std::string before = ReadFileBytes(file);
+  // In whole seconds, which every file system keeps as they are.
+  using FileTime = std::filesystem::file_time_type;
+  const FileTime long_ago(
+      std::chrono::duration_cast<FileTime::duration>(std::chrono::floor<std::chrono::seconds>(
+          FileTime::clock::now().time_since_epoch() - std::chrono::hours(48))));
+  std::filesystem::last_write_time(file, long_ago);
+  {
+    auto table = MeasurementTable::Open(file);
+    table->HoldWrites(HeldChanges::kEveryRecord);
+    for (std::uint32_t p = 0; p < table->PhysicalCount(); p += 1000) {
+      table->WriteRecord(p, table->ReadRecord(p), FieldMask().set());
+    }
+    table->StoreHeldWrites();
+    table->HoldWrites(HeldChanges::kEveryRecord);
+    table->WriteRecord(5, testing::Point(99, 1, 2), FieldMask().set());
+    table->DropHeldWrites();
+  }
+  EXPECT_EQ(ReadFileBytes(file), before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), long_ago);
+  EXPECT_FALSE(std::filesystem::exists(JournalPathOf(file)));
 }
 
 // Held writes note most values and encode their texts only when stored. Values on both
@@ -466,6 +516,53 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
   }
   EXPECT_EQ(ReadFileBytes(file), grown);
 }
+
+#ifndef _WIN32
+// A store that fails after its journal is sealed writes the journal back: the file is
+// exactly as before, also when the old records were saved into the journal ahead. Here the
+// table may not grow (a file size limit, in a child process), so the appended record
+// cannot be written once the changed records are.
+TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
+  for (const HeldChanges expected : {HeldChanges::kSome, HeldChanges::kEveryRecord}) {
+    SCOPED_TRACE("every record expected: " + std::to_string(expected == HeldChanges::kEveryRecord));
+    TempDir dir;
+    std::vector<MeasurementRecord> points;
+    for (int i = 0; i < 3000; ++i) points.push_back(testing::Point(i + 1, i % 13, 3.5 * i));
+    const auto file = WriteTable(dir.Path(), points);
+    const std::string before = ReadFileBytes(file);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      // Room for the journal (the records and a few extents' heads), not for one more record.
+      const rlimit limit{before.size() + 300, before.size() + 300};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      int status = 1;
+      try {
+        auto table = MeasurementTable::Open(file);
+        table->HoldWrites(expected);
+        for (std::uint32_t p = 0; p < table->PhysicalCount(); p += 7) {
+          MeasurementRecord record = table->ReadRecord(p);
+          record[Field::Y1] = 0.5 * p;
+          table->WriteRecord(p, record,
+                             FieldMask().set(static_cast<std::size_t>(IndexOf(Field::Y1))));
+        }
+        table->AppendRecord(testing::Point(3001, 1, 2));
+        table->StoreHeldWrites();
+        status = 2;  // stored in full: the limit did not stop the store
+      } catch (const TableError& error) {
+        status = std::string(error.what()).find("too large") != std::string::npos ? 0 : 3;
+      }
+      ::_exit(status);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_FALSE(std::filesystem::exists(JournalPathOf(file)));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace znt
