@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "core/record_file.h"
 
@@ -42,12 +43,12 @@ void JournalAhead::Join() noexcept {
 void JournalAhead::Save() noexcept {
   try {
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kPart, end_ - begin_));
-    const std::unique_ptr<char[]> part(new char[room]);  // filled by each read: not cleared
+    std::vector<char> part(room);
     for (std::uint64_t at = begin_; at < end_; at += room) {
       if (stop_.load(std::memory_order_relaxed)) return;
       const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(room, end_ - at));
-      table_.ReadAt(at, part.get(), size);
-      journal_->Save(at, part.get(), size);
+      table_.ReadAt(at, part.data(), size);
+      journal_->Save(at, part.data(), size);
     }
     journal_->PutOnDisk();
   } catch (...) {

@@ -1073,7 +1073,7 @@ void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std:
   constexpr std::size_t kPiece = 16 * kBlock;  // read at a time
   constexpr std::uint32_t kPiecesPerThread = 16;
   const std::size_t blocks = (size + kBlock - 1) / kBlock;
-  std::vector<char> changed(blocks, 0);
+  std::vector<unsigned char> changed(blocks, 0);  // one byte each: parts write side by side
   EarliestFailure failure;
   const auto pieces = static_cast<std::uint32_t>((size + kPiece - 1) / kPiece);
   InPartsSideBySide(pieces, kPiecesPerThread, [&](std::uint32_t begin, std::uint32_t end) {
@@ -1094,9 +1094,9 @@ void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std:
       for (std::size_t b = 0; b < length; b += kBlock) {
         const std::size_t block_length = std::min(kBlock, length - b);
         const std::size_t old_length = b >= present ? 0 : std::min(block_length, present - b);
-        changed[(first + b) / kBlock] =
-            old_length != block_length ||
-            std::memcmp(old.data() + b, image + first + b, block_length) != 0;
+        const bool differs = old_length != block_length ||
+                             std::memcmp(old.data() + b, image + first + b, block_length) != 0;
+        changed[(first + b) / kBlock] = static_cast<unsigned char>(differs);
       }
     }
   });
