@@ -30,6 +30,7 @@
 #include <QTest>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,8 @@ class SingleInstanceTest : public QObject {
   // Why the real program cannot run on a private display here; empty when it can.
   QString RealProgramUnavailable();
 
-  QTemporaryDir dir_;
+  // Made by initTestCase: listing the test functions ends the process without destructors.
+  std::optional<QTemporaryDir> dir_;
   QString probe_;        // this test program copied under a name of its own
   QString own_name_;     // the program file name of this run's copy of zNT
   QString own_program_;  // that copy, with the delivered table beside it
@@ -135,9 +137,10 @@ class SingleInstanceTest : public QObject {
 };
 
 void SingleInstanceTest::initTestCase() {
-  QVERIFY(dir_.isValid());
+  dir_.emplace();
+  QVERIFY(dir_->isValid());
   probe_ =
-      InstallCopy(dir_.filePath(QStringLiteral("probe")), QCoreApplication::applicationFilePath(),
+      InstallCopy(dir_->filePath(QStringLiteral("probe")), QCoreApplication::applicationFilePath(),
                   ProgramFile(QStringLiteral("guard-probe-") +
                               QString::number(QCoreApplication::applicationPid())));
   QVERIFY(!probe_.isEmpty());
@@ -145,7 +148,7 @@ void SingleInstanceTest::initTestCase() {
   own_name_ =
       ProgramFile(QStringLiteral("zNT.e2e-") + QString::number(QCoreApplication::applicationPid()));
   if (QFile::exists(kZnt)) {
-    own_program_ = InstallCopy(dir_.filePath(QStringLiteral("own")), kZnt, own_name_);
+    own_program_ = InstallCopy(dir_->filePath(QStringLiteral("own")), kZnt, own_name_);
     QVERIFY(!own_program_.isEmpty());
   }
 }
@@ -226,7 +229,7 @@ void SingleInstanceTest::markerThatCannotBeCreatedShowsTheFailure() {
   // does not interfere.
   const QString name =
       QStringLiteral("guard-failure-%1.exe").arg(QCoreApplication::applicationPid());
-  const QString program = InstallCopy(dir_.filePath(QStringLiteral("failure")), probe_, name);
+  const QString program = InstallCopy(dir_->filePath(QStringLiteral("failure")), probe_, name);
   QVERIFY(!program.isEmpty());
   const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.toLatin1().constData());
   QVERIFY(event != nullptr);
@@ -300,7 +303,7 @@ void SingleInstanceTest::programFileNameIsReportedByTheSystem() {
 #else
   const QString expected = reported;
 #endif
-  const QString folder = dir_.filePath(QStringLiteral("named-") + QString::number(++copies_made_));
+  const QString folder = dir_->filePath(QStringLiteral("named-") + QString::number(++copies_made_));
   QString program = InstallCopy(folder, probe_, ProgramFile(file_name));
   QVERIFY(!program.isEmpty());
   if (!link_name.isEmpty()) {
@@ -359,7 +362,7 @@ QString SingleInstanceTest::RealProgramUnavailable() {
 }
 
 bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
-  child.process->setProcessEnvironment(x_.Environment(dir_.path()));
+  child.process->setProcessEnvironment(x_.Environment(dir_->path()));
   child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.process->start(program, {});
   if (child.process->waitForStarted(kWaitMs)) return true;
@@ -396,7 +399,7 @@ void SingleInstanceTest::secondCopyIsRefusedWithoutAWindow() {
   const bool same_file = first == second;
   for (QString* program : {&first, &second}) {
     if (QFileInfo(*program).isAbsolute()) continue;
-    const QString folder = dir_.filePath(QString::number(++copies_made_));
+    const QString folder = dir_->filePath(QString::number(++copies_made_));
     *program = InstallCopy(folder, kZnt, QFileInfo(*program).fileName());
     QVERIFY(!program->isEmpty());
     if (same_file) second = first;
@@ -427,7 +430,8 @@ void SingleInstanceTest::copyUnderAnotherNameStarts() {
   REQUIRE_REAL_PROGRAM();
   const QString renamed_name = ProgramFile(QStringLiteral("zNT2.e2e-") +
                                            QString::number(QCoreApplication::applicationPid()));
-  const QString renamed = InstallCopy(dir_.filePath(QStringLiteral("renamed")), kZnt, renamed_name);
+  const QString renamed =
+      InstallCopy(dir_->filePath(QStringLiteral("renamed")), kZnt, renamed_name);
   QVERIFY(!renamed.isEmpty());
   Child original;
   QVERIFY(StartOnDisplay(original, own_program_));
