@@ -1052,12 +1052,7 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
       if (!in_run) run_begin = run_old_end = b;
       in_run = true;
       if (old_length != 0) run_old_end = b + old_length;  // bytes past the old end: none
-      if (!writes.empty() && writes.back().offset + writes.back().size == at + b &&
-          writes.back().bytes + writes.back().size == now) {
-        writes.back().size += length;
-      } else {
-        writes.push_back({at + b, now, length});
-      }
+      AddPendingWrite(writes, at + b, now, length);
     }
     end_run();
     done += part;
@@ -1103,15 +1098,19 @@ void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std:
   failure.ThrowIfAny();
   for (std::size_t k = 0; k < blocks; ++k) {
     if (!changed[k]) continue;
-    const std::uint64_t at = offset + k * kBlock;
-    const char* const now = image + k * kBlock;
-    const std::size_t length = std::min(kBlock, size - k * kBlock);
-    if (!writes.empty() && writes.back().offset + writes.back().size == at &&
-        writes.back().bytes + writes.back().size == now) {
-      writes.back().size += length;
-    } else {
-      writes.push_back({at, now, length});
-    }
+    AddPendingWrite(writes, offset + k * kBlock, image + k * kBlock,
+                    std::min(kBlock, size - k * kBlock));
+  }
+}
+
+// A changed block joins the pending write it follows, in the file and in the image alike.
+void MeasurementTable::AddPendingWrite(std::vector<PendingWrite>& writes, std::uint64_t offset,
+                                       const char* bytes, std::size_t size) {
+  if (!writes.empty() && writes.back().offset + writes.back().size == offset &&
+      writes.back().bytes + writes.back().size == bytes) {
+    writes.back().size += size;
+  } else {
+    writes.push_back({offset, bytes, size});
   }
 }
 

@@ -185,6 +185,8 @@ class MeasurementTable {
                       std::vector<PendingWrite>& writes) const;
   void FindChanges(std::uint64_t offset, const char* image, std::size_t size,
                    std::uint64_t old_size, std::vector<PendingWrite>& writes) const;
+  static void AddPendingWrite(std::vector<PendingWrite>& writes, std::uint64_t offset,
+                              const char* bytes, std::size_t size);
 
   std::filesystem::path path_;
   std::unique_ptr<RecordFile> file_;

@@ -33,7 +33,6 @@ class JournalWriter {
 
   // The old bytes at `offset` of the table, which the group is about to overwrite.
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size);
-  bool IsEmpty() const { return extents_ == 0; }
   // The table's length before the group, as given.
   std::uint64_t OriginalSize() const { return original_size_; }
   // Writes what is buffered and puts it on the disk, where it is read from again only
