@@ -480,7 +480,8 @@ check_installer() {
   "$wine_run" "$installed/zntcli.exe" calc "$(windows_path "$installed")" >/dev/null
   cmp "$build_dir/check-calc/linux/zNT.DBF" "$installed/zNT.DBF"
 
-  # The uninstaller runs a copy of itself from the temporary folder and returns at once.
+  # The uninstaller runs a copy of itself from the temporary folder and returns at once;
+  # it removes Uninstall.exe last.
   "$wine_run" "$installed/Uninstall.exe" /S
   for _ in $(seq 600); do [ -e "$installed/Uninstall.exe" ] || break; sleep 0.1; done
   for file in zNT.exe zntcli.exe zntcli-drawing.dll zntcli-locale.dll Uninstall.exe platforms \

@@ -71,8 +71,10 @@ Section "Uninstall"
   ; Only what the installer put there: zNT.DBF, !Res.txt, the export folder and anything
   ; else the user made stay, and with them the folder.
   !include "${UNFILES}"
-  Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; Last: a silent uninstallation returns at once, and whoever started it knows it is done
+  ; when this file is gone.
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
 SectionEnd
