@@ -85,6 +85,7 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
     file_->WriteAt(end_, old_bytes, size);
     file_->StartSync(end_, size);
     end_ += size;
+    on_disk_ = false;
     return;
   }
   buffer_.append(old_bytes, size);
@@ -92,29 +93,36 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
 }
 
 void JournalWriter::Flush() {
+  if (buffer_.empty()) return;
   file_->WriteAt(end_, buffer_.data(), buffer_.size());
   file_->StartSync(end_, buffer_.size());
   end_ += buffer_.size();
   buffer_.clear();
+  on_disk_ = false;
 }
 
 void JournalWriter::PutOnDisk() {
   if (!file_) return;
   Flush();
   file_->Sync();
+  on_disk_ = true;
   file_->DropCache();
+  // The journal's folder entry too, so that the seal has only its own bytes to wait for.
+  SyncFolderOf(path_);
+  folder_on_disk_ = true;
 }
 
 void JournalWriter::Seal() {
   if (!file_) return;
   Flush();
-  file_->Sync();
+  // Each flush waits for the disk: none for bytes that are there already.
+  if (!on_disk_) file_->Sync();
   std::string seal(kSeal.data(), kSeal.size());
   Put64(seal, original_size_);
   Put64(seal, extents_);
   file_->WriteAt(0, seal.data(), seal.size());
   file_->Sync();
-  SyncFolderOf(path_);
+  if (!folder_on_disk_) SyncFolderOf(path_);
   sealed_ = true;
 }
 

@@ -35,8 +35,9 @@ class JournalWriter {
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size);
   // The table's length before the group, as given.
   std::uint64_t OriginalSize() const { return original_size_; }
-  // Writes what is buffered and puts it on the disk, where it is read from again only
-  // after a crash (so it need not stay cached); Seal then has less to wait for.
+  // Writes what is buffered and puts it and the journal's folder entry on the disk, where
+  // it is read from again only after a crash (so it need not stay cached); Seal then has
+  // less to wait for.
   void PutOnDisk();
   // Writes what is buffered, puts it on the disk, then the seal, then the folder entry.
   void Seal();
@@ -53,6 +54,8 @@ class JournalWriter {
   std::uint64_t end_ = 0;  // where the next buffered bytes go in the journal
   std::uint64_t extents_ = 0;
   bool sealed_ = false;
+  bool on_disk_ = false;         // every byte written so far is on the disk
+  bool folder_on_disk_ = false;  // and so is the journal's folder entry
   std::string buffer_;
 };
 
