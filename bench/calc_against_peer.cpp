@@ -17,9 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -56,14 +57,11 @@ double TimedRun(const std::vector<std::string>& command) {
 // The table, copied and flushed: a calculation meets a table at rest, not one still being
 // written out by the copy.
 void CopyTable(const std::string& from, const std::string& to) {
-  {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!in || !out) {
-      std::cerr << "cannot copy " << from << " to " << to << '\n';
-      std::exit(2);
-    }
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    std::cerr << "cannot copy " << from << " to " << to << ": " << error.message() << '\n';
+    std::exit(2);
   }
   const int fd = open(to.c_str(), O_WRONLY);
   if (fd < 0 || fsync(fd) != 0) {

@@ -39,7 +39,8 @@ class JournalWriter {
   // it is read from again only after a crash (so it need not stay cached); Seal then has
   // less to wait for.
   void PutOnDisk();
-  // Writes what is buffered, puts it on the disk, then the seal, then the folder entry.
+  // Writes what is buffered, puts it on the disk, then the seal, then the folder entry
+  // (unless PutOnDisk has put it there already).
   void Seal();
   // The group is in the table and on the disk: the journal goes (and that is on the disk).
   void Remove();
