@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/thread_start.h"
 
 namespace znt {
 
 PreparedLogFile::PreparedLogFile(std::filesystem::path file, std::string bytes)
     : file_(std::move(file)), bytes_(std::move(bytes)) {
   // Started last: every member it touches is in place.
-  thread_ = std::thread([this] {
+  thread_ = StartThread([this] {
     try {
       replacement_ = std::make_unique<FileReplacement>(file_);
       replacement_->Write(bytes_);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/record_file.h"
+#include "core/thread_start.h"
 
 namespace znt {
 namespace {
@@ -20,7 +21,7 @@ JournalAhead::JournalAhead(const RecordFile& table, std::uint64_t original_size,
       end_(std::max(begin, end)),
       journal_(std::make_unique<JournalWriter>(table.Path(), original_size)) {
   try {
-    thread_ = std::thread([this] { Save(); });
+    thread_ = StartThread([this] { Save(); });
   } catch (const std::exception&) {
     failed_ = true;
   }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/thread_start.h"
+
 namespace znt {
 namespace {
 
@@ -75,7 +77,7 @@ void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
   // may start late. Each holds the shared state until it ends.
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      std::thread([parts] { parts->TakeParts(); }).detach();
+      StartThread([parts] { parts->TakeParts(); }).detach();
     } catch (...) {
       break;  // no more threads to be had: the ones running do the rest
     }

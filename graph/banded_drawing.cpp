@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
+
+#include "core/thread_start.h"
 
 namespace znt {
 
@@ -18,8 +19,8 @@ BandedDrawing::BandedDrawing(const OperationStream& stream, const RasterTarget& 
   bands_left_.reserve(static_cast<std::size_t>(bands_));
   for (std::int64_t band = 0; band < bands_; ++band) {
     try {
-      workers_.emplace_back([this, band] { DrawBand(band); });
-    } catch (const std::system_error&) {  // no thread: Finish draws the band
+      workers_.push_back(StartThread([this, band] { DrawBand(band); }));
+    } catch (const std::exception&) {  // no thread: Finish draws the band
       bands_left_.push_back(band);
     }
   }
