@@ -883,15 +883,17 @@ void MeasurementTable::HoldWrites(HeldChanges expected) {
   holding_writes_ = true;
   changed_begin_ = std::numeric_limits<std::uint64_t>::max();
   changed_end_ = 0;
-  // A group that rewrites every record would journal all of them at the store: they are
-  // saved now, beside the group's work. Small tables are not worth a thread.
+  // A group that rewrites fields of every record would journal all of them at the store:
+  // their old bytes are saved now, beside the group's work. Small tables are not worth a
+  // thread.
   constexpr std::size_t kJournalAheadFrom = std::size_t{256} << 10;
-  if (expected == HeldChanges::kEveryRecord && !file_->IsReadOnly() &&
-      records_.size() >= kJournalAheadFrom) {
+  if (expected.every_record.any() && !file_->IsReadOnly() && records_.size() >= kJournalAheadFrom) {
     try {
       const std::uint64_t size = file_->Size();
       const std::uint64_t end = std::min<std::uint64_t>(size, header_size_ + records_.size());
-      journal_ahead_ = std::make_unique<JournalAhead>(*file_, size, header_size_, end);
+      journal_ahead_ = std::make_unique<JournalAhead>(
+          *file_, size,
+          SavedAhead(header_size_, end, record_size_, RangesInRecord(expected.every_record)));
     } catch (...) {
       // Only a head start: without it the store saves every old record itself, and meets
       // whatever went wrong here itself.
@@ -906,21 +908,39 @@ void MeasurementTable::DropHeldWrites() noexcept {
   group_lock_.reset();
 }
 
+// The bytes of each record that the fields take: every byte (the deletion mark too) when
+// all fields are given.
+std::vector<RecordRange> MeasurementTable::RangesInRecord(const FieldMask& fields) const {
+  if (fields.all()) return {{0, record_size_}};
+  std::vector<RecordRange> ranges;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (fields.test(i) && width_[i] != 0) {
+      ranges.push_back({offset_[i], std::uint32_t{offset_[i]} + width_[i]});
+    }
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const RecordRange& a, const RecordRange& b) { return a.begin < b.begin; });
+  std::vector<RecordRange> joined;
+  for (const RecordRange& range : ranges) {
+    if (!joined.empty() && joined.back().end >= range.begin) {
+      joined.back().end = std::max(joined.back().end, range.end);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  return joined;
+}
+
 // The journal of a group being stored, and the bytes of the table it holds already (saved
 // ahead): Save puts in only the parts of a range outside them.
 struct JournalSaves {
   std::unique_ptr<JournalWriter> writer;
-  std::uint64_t saved_begin = 0;
-  std::uint64_t saved_end = 0;
+  SavedAhead saved;
 
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size) const {
-    const std::uint64_t end = offset + size;
-    const std::uint64_t before_end = std::min(end, std::max(offset, saved_begin));
-    const std::uint64_t after_begin = std::max(before_end, std::min(end, saved_end));
-    if (before_end > offset) writer->Save(offset, old_bytes, before_end - offset);
-    if (end > after_begin) {
-      writer->Save(after_begin, old_bytes + (after_begin - offset), end - after_begin);
-    }
+    saved.ForEachUnsaved(offset, size, [&](std::uint64_t from, std::uint64_t to) {
+      writer->Save(from, old_bytes + (from - offset), static_cast<std::size_t>(to - from));
+    });
   }
 };
 
@@ -948,8 +968,7 @@ void MeasurementTable::StoreHeldWrites() {
   if (ahead) {
     journal.writer = ahead->Finish();
     if (journal.writer && journal.writer->OriginalSize() == old_size) {
-      journal.saved_begin = ahead->Begin();
-      journal.saved_end = ahead->End();
+      journal.saved = ahead->Saved();
     } else {
       journal.writer.reset();
     }
@@ -965,13 +984,14 @@ void MeasurementTable::StoreHeldWrites() {
   }
   const std::uint64_t from = std::max<std::uint64_t>(changed_begin_, header_size_);
   const std::uint64_t to = std::min(changed_end_, end);
-  // Records whose old bytes the journal holds already are only compared; the others
-  // (appended ones) are saved as they are found.
-  const std::uint64_t compared_to =
-      journal.saved_begin <= from ? std::clamp(journal.saved_end, from, std::max(from, to)) : from;
+  // Records whose old bytes the journal holds already (some of their fields, or all) are
+  // compared side by side; the others (appended ones) are saved as they are found.
+  const std::uint64_t compared_to = journal.saved.Begin() <= from
+                                        ? std::clamp(journal.saved.End(), from, std::max(from, to))
+                                        : from;
   if (from < compared_to) {
     FindChanges(from, records_.data() + (from - header_size_),
-                static_cast<std::size_t>(compared_to - from), old_size, writes);
+                static_cast<std::size_t>(compared_to - from), old_size, journal, writes);
   }
   if (compared_to < to) {
     CollectChanges(compared_to, records_.data() + (compared_to - header_size_),
@@ -1060,15 +1080,19 @@ void MeasurementTable::CollectChanges(std::uint64_t offset, const char* image, s
 }
 
 // As CollectChanges, block for block, for a range whose old bytes the journal holds
-// already: nothing is saved, and the file is compared in parts side by side.
+// already, some fields of each record or all: the file is compared in parts side by side,
+// and only a changed block that changes bytes the journal lacks has those saved.
 void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std::size_t size,
-                                   std::uint64_t old_size,
+                                   std::uint64_t old_size, const JournalSaves& journal,
                                    std::vector<PendingWrite>& writes) const {
   constexpr std::size_t kBlock = 4096;
   constexpr std::size_t kPiece = 16 * kBlock;  // read at a time
   constexpr std::uint32_t kPiecesPerThread = 16;
+  // One byte each, so that parts write side by side: the block is the same, it differs in
+  // bytes the journal holds only, or also in others.
+  enum : unsigned char { kSame, kDiffersInSaved, kDiffersInUnsaved };
   const std::size_t blocks = (size + kBlock - 1) / kBlock;
-  std::vector<unsigned char> changed(blocks, 0);  // one byte each: parts write side by side
+  std::vector<unsigned char> changed(blocks, kSame);
   EarliestFailure failure;
   const auto pieces = static_cast<std::uint32_t>((size + kPiece - 1) / kPiece);
   InPartsSideBySide(pieces, kPiecesPerThread, [&](std::uint32_t begin, std::uint32_t end) {
@@ -1089,17 +1113,40 @@ void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std:
       for (std::size_t b = 0; b < length; b += kBlock) {
         const std::size_t block_length = std::min(kBlock, length - b);
         const std::size_t old_length = b >= present ? 0 : std::min(block_length, present - b);
-        const bool differs = old_length != block_length ||
-                             std::memcmp(old.data() + b, image + first + b, block_length) != 0;
-        changed[(first + b) / kBlock] = static_cast<unsigned char>(differs);
+        const char* const now = image + first + b;
+        if (old_length == block_length && std::memcmp(old.data() + b, now, block_length) == 0) {
+          continue;
+        }
+        bool unsaved_differs = old_length != block_length;
+        journal.saved.ForEachUnsaved(at + b, old_length, [&](std::uint64_t from, std::uint64_t to) {
+          const std::size_t in_block = static_cast<std::size_t>(from - (at + b));
+          unsaved_differs =
+              unsaved_differs || std::memcmp(old.data() + b + in_block, now + in_block,
+                                             static_cast<std::size_t>(to - from)) != 0;
+        });
+        changed[(first + b) / kBlock] = unsaved_differs ? kDiffersInUnsaved : kDiffersInSaved;
       }
     }
   });
   failure.ThrowIfAny();
+  std::array<char, kBlock> old;
   for (std::size_t k = 0; k < blocks; ++k) {
-    if (!changed[k]) continue;
-    AddPendingWrite(writes, offset + k * kBlock, image + k * kBlock,
-                    std::min(kBlock, size - k * kBlock));
+    if (changed[k] == kSame) continue;
+    const std::uint64_t at = offset + k * kBlock;
+    const std::size_t length = std::min(kBlock, size - k * kBlock);
+    if (changed[k] == kDiffersInUnsaved && at < old_size) {
+      const auto present = static_cast<std::size_t>(std::min<std::uint64_t>(length, old_size - at));
+      file_->ReadAt(at, old.data(), present);
+      const char* const now = image + k * kBlock;
+      journal.saved.ForEachUnsaved(at, present, [&](std::uint64_t from, std::uint64_t to) {
+        const auto in_block = static_cast<std::size_t>(from - at);
+        const auto part = static_cast<std::size_t>(to - from);
+        if (std::memcmp(old.data() + in_block, now + in_block, part) != 0) {
+          journal.writer->Save(from, old.data() + in_block, part);
+        }
+      });
+    }
+    AddPendingWrite(writes, at, image + k * kBlock, length);
   }
 }
 

@@ -22,14 +22,21 @@ namespace znt {
 
 class JournalAhead;
 struct JournalSaves;
+struct RecordRange;
 class RecordFile;
 class TableBytes;
 
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
 
-// What a group of held writes is expected to change: some records, or every one.
-enum class HeldChanges : std::uint8_t { kSome, kEveryRecord };
+// What a group of held writes is expected to change: some records, or these fields of
+// every record (every byte of every record, when all are given).
+struct HeldChanges {
+  FieldMask every_record;  // none: some records
+
+  static HeldChanges Some() { return {}; }
+  static HeldChanges EveryRecord(FieldMask fields = FieldMask().set()) { return {fields}; }
+};
 
 // A buffer of the table's image that a resize does not fill first: the file's bytes are
 // read over it at once, and the decoded values are filled in parts side by side. Its
@@ -132,9 +139,9 @@ class MeasurementTable {
   // under the table's exclusive lock (this process's, or taken here, waiting as TableLock
   // does); StoreHeldWrites puts every change into the file in one atomic step and puts it
   // on the disk. DropHeldWrites forgets that writes are held (the image keeps the changes).
-  // `expected` kEveryRecord (a calculation) lets the old records be saved into the
-  // journal while the group is made, so that the store has less left to do.
-  void HoldWrites(HeldChanges expected = HeldChanges::kSome);
+  // `expected` fields of every record (a calculation's results) let their old bytes be
+  // saved into the journal while the group is made, so that the store has less left to do.
+  void HoldWrites(HeldChanges expected = HeldChanges::Some());
   void StoreHeldWrites();
   void DropHeldWrites() noexcept;
   // Gives up the header, record bytes and decoded values for a later Open of the file
@@ -184,7 +191,9 @@ class MeasurementTable {
                       std::uint64_t old_size, RecordBytes& old_bytes, JournalSaves& journal,
                       std::vector<PendingWrite>& writes) const;
   void FindChanges(std::uint64_t offset, const char* image, std::size_t size,
-                   std::uint64_t old_size, std::vector<PendingWrite>& writes) const;
+                   std::uint64_t old_size, const JournalSaves& journal,
+                   std::vector<PendingWrite>& writes) const;
+  std::vector<RecordRange> RangesInRecord(const FieldMask& fields) const;
   static void AddPendingWrite(std::vector<PendingWrite>& writes, std::uint64_t offset,
                               const char* bytes, std::size_t size);
 

@@ -80,7 +80,7 @@ class TableCursor {
   // From HoldWrites on, Posts and Deletes change the cursor's image only, under the
   // table's exclusive lock; StoreHeldWrites puts them all into the file as one atomic step
   // (see MeasurementTable). Use StoringTogether rather than these two.
-  void HoldWrites(HeldChanges expected = HeldChanges::kSome);
+  void HoldWrites(HeldChanges expected = HeldChanges::Some());
   void StoreHeldWrites();
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
@@ -197,7 +197,7 @@ void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
 // Runs a walk whose changes reach the file as one step: on success, and also when the walk
 // fails (what it posted stays posted, as when every Post wrote through), the held writes
 // are stored, then a failure goes on.
-// `expected` says whether the walk changes every record (see HoldWrites).
+// `expected` says which fields of every record the walk changes, if any (see HoldWrites).
 template <typename Walk>
 void StoringTogether(TableCursor& cursor, HeldChanges expected, Walk&& walk) {
   cursor.HoldWrites(expected);
@@ -211,7 +211,7 @@ void StoringTogether(TableCursor& cursor, HeldChanges expected, Walk&& walk) {
 }
 template <typename Walk>
 void StoringTogether(TableCursor& cursor, Walk&& walk) {
-  StoringTogether(cursor, HeldChanges::kSome, std::forward<Walk>(walk));
+  StoringTogether(cursor, HeldChanges::Some(), std::forward<Walk>(walk));
 }
 
 }  // namespace znt

@@ -16,13 +16,19 @@ namespace {
 constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
                                         'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
 constexpr std::size_t kSealSize = kSeal.size() + 16;
+constexpr std::size_t kExtentHeadSize = 16;
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
 // Runs from this size on are written as they come: copying them into the buffer would
 // cost more (fresh memory, a growing buffer) than the write it saves.
 constexpr std::size_t kDirectRunFrom = std::size_t{64} << 10;
 
+void Put64(char* out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
 void Put64(std::string& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  std::array<char, 8> bytes{};
+  Put64(bytes.data(), value);
+  out.append(bytes.data(), bytes.size());
 }
 std::uint64_t Get64(const char* p) {
   std::uint64_t value = 0;
@@ -82,14 +88,56 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   ++extents_;
   if (size >= kDirectRunFrom) {
     Flush();
-    file_->WriteAt(end_, old_bytes, size);
-    file_->StartSync(end_, size);
-    end_ += size;
-    on_disk_ = false;
+    WriteDirectly(old_bytes, size);
     return;
   }
   buffer_.append(old_bytes, size);
   if (buffer_.size() >= kBufferLimit) Flush();
+}
+
+void JournalWriter::SaveRecordRanges(std::uint64_t offset, char* old_bytes, std::size_t size,
+                                     std::size_t record_size,
+                                     const std::vector<RecordRange>& ranges) {
+  std::size_t laid_out = 0;  // a record's extents: heads and bytes
+  for (const RecordRange& range : ranges) laid_out += kExtentHeadSize + (range.end - range.begin);
+  if (ranges.empty() || laid_out >= record_size) {
+    Save(offset, old_bytes, size);
+    return;
+  }
+  const std::size_t records = size / record_size;
+  if (records != 0) {
+    if (!file_) {
+      file_ = RecordFile::Create(path_);
+      end_ = kSealSize;
+    }
+    Flush();
+    // Record r's extents go at r * laid_out, no further than where record r + 1 begins:
+    // each is put together aside first, since its heads would overwrite its own bytes.
+    std::vector<char> record_extents(laid_out);
+    for (std::size_t r = 0; r < records; ++r) {
+      const char* const record = old_bytes + r * record_size;
+      char* out = record_extents.data();
+      for (const RecordRange& range : ranges) {
+        const std::size_t length = range.end - range.begin;
+        Put64(out, offset + r * record_size + range.begin);
+        Put64(out + 8, length);
+        std::memcpy(out + kExtentHeadSize, record + range.begin, length);
+        out += kExtentHeadSize + length;
+      }
+      std::memcpy(old_bytes + r * laid_out, record_extents.data(), laid_out);
+    }
+    extents_ += records * ranges.size();
+    WriteDirectly(old_bytes, records * laid_out);
+  }
+  const std::size_t whole = records * record_size;
+  Save(offset + whole, old_bytes + whole, size - whole);
+}
+
+void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
+  file_->WriteAt(end_, bytes, size);
+  file_->StartSync(end_, size);
+  end_ += size;
+  on_disk_ = false;
 }
 
 void JournalWriter::Flush() {
@@ -144,33 +192,97 @@ std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
   file->ReadAt(0, seal.data(), seal.size());
   if (std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) return found;
   found.sealed = true;
-  found.content.original_size = Get64(seal.data() + kSeal.size());
+  JournalContent& content = found.content;
+  content.original_size = Get64(seal.data() + kSeal.size());
   const std::uint64_t count = Get64(seal.data() + kSeal.size() + 8);
-  std::uint64_t at = kSealSize;
+  // Read at once: a calculation's journal holds an extent or two for every record.
+  if (size > content.bytes.max_size()) ThrowDamaged(path);
+  content.bytes.resize(static_cast<std::size_t>(size));
+  file->ReadAt(0, content.bytes.data(), content.bytes.size());
+  std::size_t at = kSealSize;
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::array<char, 16> head{};
-    if (size - at < head.size()) ThrowDamaged(path);
-    file->ReadAt(at, head.data(), head.size());
-    at += head.size();
-    const std::uint64_t offset = Get64(head.data());
-    const std::uint64_t length = Get64(head.data() + 8);
-    if (size - at < length) ThrowDamaged(path);
-    JournalContent::Extent extent{offset, std::string(static_cast<std::size_t>(length), '\0')};
-    file->ReadAt(at, extent.bytes.data(), extent.bytes.size());
-    at += length;
-    found.content.extents.push_back(std::move(extent));
+    if (content.bytes.size() - at < kExtentHeadSize) ThrowDamaged(path);
+    const std::uint64_t offset = Get64(content.bytes.data() + at);
+    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
+    at += kExtentHeadSize;
+    if (content.bytes.size() - at < length) ThrowDamaged(path);
+    const auto extent_size = static_cast<std::size_t>(length);
+    content.extents.push_back({offset, at, extent_size});
+    content.longest = std::max(content.longest, extent_size);
+    at += extent_size;
   }
+  std::sort(content.extents.begin(), content.extents.end(),
+            [](const JournalContent::Extent& a, const JournalContent::Extent& b) {
+              return a.offset < b.offset;
+            });
   return found;
 }
+
+namespace {
+
+// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
+void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
+                       std::size_t size) {
+  const std::uint64_t end = offset + size;
+  // No extent that begins this far before `offset` reaches it.
+  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
+  auto extent = std::lower_bound(
+      content.extents.begin(), content.extents.end(), from,
+      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
+  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
+    const std::uint64_t first = std::max(offset, extent->offset);
+    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
+    if (first >= last) continue;
+    std::memcpy(data + (first - offset),
+                content.bytes.data() + extent->position + (first - extent->offset),
+                static_cast<std::size_t>(last - first));
+  }
+}
+
+// The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
+void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
+                        const JournalContent& content, std::uint64_t offset, char* data,
+                        std::size_t size) {
+  const std::uint64_t end = offset + size;
+  const std::size_t present =
+      offset >= file_size ? 0 : static_cast<std::size_t>(std::min(end, file_size) - offset);
+  if (present != 0) file.ReadAt(offset, data, present);
+  std::memset(data + present, 0, size - present);
+  PutSavedBytesOver(content, offset, data, size);
+}
+
+}  // namespace
 
 void RollBackJournal(RecordFile& table) {
   const std::optional<FoundJournal> found = ReadJournal(table.Path());
   if (!found) return;
   if (found->sealed) {
-    for (const JournalContent::Extent& extent : found->content.extents) {
-      table.WriteAt(extent.offset, extent.bytes.data(), extent.bytes.size());
+    // Extents that lie close together are written back a window at a time: one write
+    // instead of one for each of a record's few saved fields.
+    constexpr std::size_t kWindow = std::size_t{1} << 20;
+    const JournalContent& content = found->content;
+    const std::uint64_t file_size = table.Size();
+    std::string window;
+    for (std::size_t i = 0; i < content.extents.size();) {
+      const std::uint64_t begin = content.extents[i].offset;
+      std::uint64_t end = begin + content.extents[i].size;
+      std::size_t next = i + 1;
+      for (; next < content.extents.size(); ++next) {
+        const JournalContent::Extent& extent = content.extents[next];
+        if (extent.offset + extent.size - begin > kWindow) break;
+        end = std::max<std::uint64_t>(end, extent.offset + extent.size);
+      }
+      if (next == i + 1) {
+        const JournalContent::Extent& extent = content.extents[i];
+        table.WriteAt(extent.offset, content.bytes.data() + extent.position, extent.size);
+      } else {
+        window.resize(static_cast<std::size_t>(end - begin));
+        ReadWithSavedBytes(table, file_size, content, begin, window.data(), window.size());
+        table.WriteAt(begin, window.data(), window.size());
+      }
+      i = next;
     }
-    table.Resize(found->content.original_size);
+    table.Resize(content.original_size);
     table.Sync();
   }
   RemoveJournalFile(JournalPathOf(table.Path()));
@@ -186,18 +298,7 @@ void TableBytes::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
     file_.ReadAt(offset, data, size);
     return;
   }
-  const std::uint64_t end = offset + size;
-  const std::size_t present =
-      offset >= file_size_ ? 0 : static_cast<std::size_t>(std::min(end, file_size_) - offset);
-  if (present != 0) file_.ReadAt(offset, data, present);
-  std::memset(data + present, 0, size - present);
-  for (const JournalContent::Extent& extent : before_->extents) {
-    const std::uint64_t from = std::max(offset, extent.offset);
-    const std::uint64_t to = std::min<std::uint64_t>(end, extent.offset + extent.bytes.size());
-    if (from >= to) continue;
-    std::memcpy(data + (from - offset), extent.bytes.data() + (from - extent.offset),
-                static_cast<std::size_t>(to - from));
-  }
+  ReadWithSavedBytes(file_, file_size_, *before_, offset, data, size);
 }
 
 }  // namespace znt

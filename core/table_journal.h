@@ -12,6 +12,12 @@ namespace znt {
 
 class RecordFile;
 
+// A range of bytes within each record of a table, [begin, end) from the record's start.
+struct RecordRange {
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
 // The rollback journal of a table: a file beside it ("zNT.jnl") that holds the
 // bytes a group of changes is about to overwrite and the table's length before them. It
 // is complete and on the disk before the table is touched, and removed once the table
@@ -33,6 +39,12 @@ class JournalWriter {
 
   // The old bytes at `offset` of the table, which the group is about to overwrite.
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size);
+  // The old bytes of the same ranges (in ascending order) of each record in `old_bytes`:
+  // records of `record_size` bytes from `offset`, a last one cut short saved whole.
+  // `old_bytes` is the write's buffer: the extents are laid out over it, record by record,
+  // when theirs take less room than the records (else the records are saved whole).
+  void SaveRecordRanges(std::uint64_t offset, char* old_bytes, std::size_t size,
+                        std::size_t record_size, const std::vector<RecordRange>& ranges);
   // The table's length before the group, as given.
   std::uint64_t OriginalSize() const { return original_size_; }
   // Writes what is buffered and puts it and the journal's folder entry on the disk, where
@@ -47,6 +59,7 @@ class JournalWriter {
 
  private:
   void Flush();
+  void WriteDirectly(const char* bytes, std::size_t size);
 
   std::filesystem::path table_;
   std::filesystem::path path_;
@@ -60,14 +73,19 @@ class JournalWriter {
   std::string buffer_;
 };
 
-// The saved bytes of a sealed journal: what the table held before the group.
+// The saved bytes of a sealed journal: what the table held before the group. Each extent
+// is a range of `bytes` and where it goes in the table; they are in ascending order of
+// where they go. Extents that overlap hold the same bytes (the table's, before the group).
 struct JournalContent {
   std::uint64_t original_size = 0;
   struct Extent {
     std::uint64_t offset;
-    std::string bytes;
+    std::size_t position;  // in `bytes`
+    std::size_t size;
   };
+  std::string bytes;
   std::vector<Extent> extents;
+  std::size_t longest = 0;  // of the extents
 };
 
 // Reads the journal beside `table`: nullopt when there is none. A journal without a seal

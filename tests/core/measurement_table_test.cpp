@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,27 @@ using testing::WriteFileBytes;
 using testing::WriteTable;
 
 // The message of the TableError that opening `file` throws, or "" when it opens.
+FieldMask MaskOf(std::initializer_list<Field> fields) {
+  FieldMask mask;
+  for (const Field field : fields) mask.set(static_cast<std::size_t>(IndexOf(field)));
+  return mask;
+}
+
+// What a group may say it changes: nothing in particular, every byte of every record, the
+// fields it writes, or fields it does not write (the journal saved ahead then lacks every
+// byte the group changes).
+struct NamedExpectation {
+  const char* name;
+  HeldChanges expected;
+};
+std::vector<NamedExpectation> ExpectationsFor(std::initializer_list<Field> written) {
+  return {
+      {"some records", HeldChanges::Some()},
+      {"every record", HeldChanges::EveryRecord()},
+      {"the written fields of every record", HeldChanges::EveryRecord(MaskOf(written))},
+      {"other fields of every record", HeldChanges::EveryRecord(MaskOf({Field::D, Field::GAMMA}))}};
+}
+
 std::string OpenError(const std::filesystem::path& file) {
   try {
     MeasurementTable::Open(file);
@@ -335,9 +357,8 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
 // enough to be read, journalled ahead and compared in parts side by side.
 TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
   for (const int count : {2, 12000}) {
-    for (const HeldChanges expected : {HeldChanges::kSome, HeldChanges::kEveryRecord}) {
-      SCOPED_TRACE(std::to_string(count) + " records, every record expected: " +
-                   std::to_string(expected == HeldChanges::kEveryRecord));
+    for (const auto& [name, expected] : ExpectationsFor({Field::Y1, Field::A, Field::BRAK})) {
+      SCOPED_TRACE(std::to_string(count) + " records, expected: " + name);
       TempDir through_dir;
       TempDir held_dir;
       std::vector<MeasurementRecord> points;
@@ -351,11 +372,8 @@ TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
           record[Field::Y1] = 7.25;
           record[Field::A] = -0.0;
           record[Field::BRAK] = std::int32_t{1};
-          FieldMask fields;
-          for (const Field f : {Field::Y1, Field::A, Field::BRAK}) {
-            fields.set(static_cast<std::size_t>(IndexOf(f)));
-          }
-          table.WriteRecord(static_cast<std::uint32_t>(physical), record, fields);
+          table.WriteRecord(static_cast<std::uint32_t>(physical), record,
+                            MaskOf({Field::Y1, Field::A, Field::BRAK}));
         }
         table.AppendRecord(testing::Point(count + 1, 30, 66));
         table.DeleteRecord(0);
@@ -391,12 +409,12 @@ TEST(MeasurementTableFile, AGroupSavedAheadThatChangesNothingLeavesTheFileAlone)
   std::filesystem::last_write_time(file, long_ago);
   {
     auto table = MeasurementTable::Open(file);
-    table->HoldWrites(HeldChanges::kEveryRecord);
+    table->HoldWrites(HeldChanges::EveryRecord());
     for (std::uint32_t p = 0; p < table->PhysicalCount(); p += 1000) {
       table->WriteRecord(p, table->ReadRecord(p), FieldMask().set());
     }
     table->StoreHeldWrites();
-    table->HoldWrites(HeldChanges::kEveryRecord);
+    table->HoldWrites(HeldChanges::EveryRecord());
     table->WriteRecord(5, testing::Point(99, 1, 2), FieldMask().set());
     table->DropHeldWrites();
   }
@@ -523,8 +541,8 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
 // table may not grow (a file size limit, in a child process), so the appended record
 // cannot be written once the changed records are.
 TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
-  for (const HeldChanges expected : {HeldChanges::kSome, HeldChanges::kEveryRecord}) {
-    SCOPED_TRACE("every record expected: " + std::to_string(expected == HeldChanges::kEveryRecord));
+  for (const auto& [name, expected] : ExpectationsFor({Field::Y1})) {
+    SCOPED_TRACE(std::string("expected: ") + name);
     TempDir dir;
     std::vector<MeasurementRecord> points;
     for (int i = 0; i < 3000; ++i) points.push_back(testing::Point(i + 1, i % 13, 3.5 * i));
