@@ -205,7 +205,11 @@ std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
     const std::uint64_t offset = Get64(content.bytes.data() + at);
     const std::uint64_t length = Get64(content.bytes.data() + at + 8);
     at += kExtentHeadSize;
-    if (content.bytes.size() - at < length) ThrowDamaged(path);
+    // Saved bytes are the table's before the group, so they lie within its old length.
+    if (content.bytes.size() - at < length || offset > content.original_size ||
+        length > content.original_size - offset) {
+      ThrowDamaged(path);
+    }
     const auto extent_size = static_cast<std::size_t>(length);
     content.extents.push_back({offset, at, extent_size});
     content.longest = std::max(content.longest, extent_size);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "core/table_journal.h"
+#include "core/table_lock.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -140,6 +142,50 @@ TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
   TempDir dir;
   EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
   EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
+}
+
+// A sealed journal that this program cannot have written (cut short, or holding bytes past
+// the table's old end) is refused by a reader and a writer alike, with a message that names
+// it; the table and the journal are left as they are.
+TEST(MeasurementTableOpen, ADamagedJournalIsRefusedAndLeftWithTheTable) {
+  TempDir dir;
+  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 20), testing::Point(2, 20, 40)});
+  const std::string table = ReadFileBytes(file);
+  const auto number = [](std::uint64_t value) {
+    std::string bytes;
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::uint64_t offset;
+    std::uint64_t length;
+    std::size_t bytes_present;
+  };
+  const Case cases[] = {{"cut short", 600, 100, 40},
+                        {"past the old end", table.size() - 10, 20, 20},
+                        {"at no place in the table", ~std::uint64_t{0} - 5, 10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string journal = std::string("zNT journal 1\r\n", 16) + number(table.size()) +
+                                number(1) + number(c.offset) + number(c.length) +
+                                std::string(c.bytes_present, 'j');
+    WriteFileBytes(JournalPathOf(file), journal);
+    for (const bool writer : {false, true}) {
+      std::optional<TableLock> lock;
+      if (writer) lock.emplace(file, LockMode::kExclusive);
+      try {
+        MeasurementTable::Open(file);
+        ADD_FAILURE() << "opened with a damaged journal, writer: " << writer;
+      } catch (const TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("zNT.jnl of an interrupted change is damaged"),
+                  std::string::npos)
+            << error.what();
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(file), table);
+    EXPECT_EQ(ReadFileBytes(JournalPathOf(file)), journal);
+  }
 }
 
 // An append killed between its record and the header's new count leaves one whole record
