@@ -1119,7 +1119,7 @@ void MeasurementTable::FindChanges(std::uint64_t offset, const char* image, std:
         }
         bool unsaved_differs = old_length != block_length;
         journal.saved.ForEachUnsaved(at + b, old_length, [&](std::uint64_t from, std::uint64_t to) {
-          const std::size_t in_block = static_cast<std::size_t>(from - (at + b));
+          const auto in_block = static_cast<std::size_t>(from - (at + b));
           unsaved_differs =
               unsaved_differs || std::memcmp(old.data() + b + in_block, now + in_block,
                                              static_cast<std::size_t>(to - from)) != 0;
