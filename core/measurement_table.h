@@ -199,8 +199,8 @@ class MeasurementTable {
 
   std::filesystem::path path_;
   std::unique_ptr<RecordFile> file_;
-  // The group's old records on their way into its journal (declared after file_, which it
-  // reads; ended before group_lock_ is released).
+  // The old bytes the group rewrites, on their way into its journal (declared after
+  // file_, which it reads; ended before group_lock_ is released).
   std::unique_ptr<JournalAhead> journal_ahead_;
   std::uint32_t count_ = 0;
   std::uint16_t header_size_ = 0;

@@ -583,7 +583,8 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
 
 #ifndef _WIN32
 // A store that fails after its journal is sealed writes the journal back: the file is
-// exactly as before, also when the old records were saved into the journal ahead. Here the
+// exactly as before, also when old bytes were saved into the journal ahead (some fields of
+// every record, or all of each, and the store saved the rest). Here the
 // table may not grow (a file size limit, in a child process), so the appended record
 // cannot be written once the changed records are.
 TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
