@@ -175,12 +175,8 @@ void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double&
 // The fields a calculation writes (ClearResults and RunStage): only their old bytes need
 // keeping for the way back.
 FieldMask CalculatedFields() {
-  FieldMask fields;
-  for (const Field field : {Field::Y1, Field::D, Field::D1, Field::BRAK, Field::VPOT, Field::DVPOT,
-                            Field::A, Field::B, Field::SNESM, Field::GAMMA}) {
-    fields.set(static_cast<std::size_t>(IndexOf(field)));
-  }
-  return fields;
+  return MaskOf({Field::Y1, Field::D, Field::D1, Field::BRAK, Field::VPOT, Field::DVPOT, Field::A,
+                 Field::B, Field::SNESM, Field::GAMMA});
 }
 
 // Empties the results of the previous run and the reject flags typed by the operator.

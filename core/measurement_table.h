@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -28,6 +29,13 @@ class TableBytes;
 
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
+
+// The mask of the given fields.
+inline FieldMask MaskOf(std::initializer_list<Field> fields) {
+  FieldMask mask;
+  for (const Field field : fields) mask.set(static_cast<std::size_t>(IndexOf(field)));
+  return mask;
+}
 
 // What a group of held writes is expected to change: some records, or these fields of
 // every record (every byte of every record, when all are given).

@@ -54,6 +54,37 @@ void RemoveJournalFile(const std::filesystem::path& journal) {
   SyncFolderOf(journal);
 }
 
+// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
+void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
+                       std::size_t size) {
+  const std::uint64_t end = offset + size;
+  // No extent that begins this far before `offset` reaches it.
+  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
+  auto extent = std::lower_bound(
+      content.extents.begin(), content.extents.end(), from,
+      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
+  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
+    const std::uint64_t first = std::max(offset, extent->offset);
+    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
+    if (first >= last) continue;
+    std::memcpy(data + (first - offset),
+                content.bytes.data() + extent->position + (first - extent->offset),
+                static_cast<std::size_t>(last - first));
+  }
+}
+
+// The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
+void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
+                        const JournalContent& content, std::uint64_t offset, char* data,
+                        std::size_t size) {
+  const std::uint64_t end = offset + size;
+  const std::size_t present =
+      offset >= file_size ? 0 : static_cast<std::size_t>(std::min(end, file_size) - offset);
+  if (present != 0) file.ReadAt(offset, data, present);
+  std::memset(data + present, 0, size - present);
+  PutSavedBytesOver(content, offset, data, size);
+}
+
 }  // namespace
 
 std::filesystem::path JournalPathOf(const std::filesystem::path& table) {
@@ -221,41 +252,6 @@ std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
             });
   return found;
 }
-
-namespace {
-
-// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
-void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
-                       std::size_t size) {
-  const std::uint64_t end = offset + size;
-  // No extent that begins this far before `offset` reaches it.
-  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
-  auto extent = std::lower_bound(
-      content.extents.begin(), content.extents.end(), from,
-      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
-  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
-    const std::uint64_t first = std::max(offset, extent->offset);
-    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
-    if (first >= last) continue;
-    std::memcpy(data + (first - offset),
-                content.bytes.data() + extent->position + (first - extent->offset),
-                static_cast<std::size_t>(last - first));
-  }
-}
-
-// The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
-void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
-                        const JournalContent& content, std::uint64_t offset, char* data,
-                        std::size_t size) {
-  const std::uint64_t end = offset + size;
-  const std::size_t present =
-      offset >= file_size ? 0 : static_cast<std::size_t>(std::min(end, file_size) - offset);
-  if (present != 0) file.ReadAt(offset, data, present);
-  std::memset(data + present, 0, size - present);
-  PutSavedBytesOver(content, offset, data, size);
-}
-
-}  // namespace
 
 void RollBackJournal(RecordFile& table) {
   const std::optional<FoundJournal> found = ReadJournal(table.Path());

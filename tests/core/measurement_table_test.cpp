@@ -42,13 +42,6 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 using testing::WriteTable;
 
-// The message of the TableError that opening `file` throws, or "" when it opens.
-FieldMask MaskOf(std::initializer_list<Field> fields) {
-  FieldMask mask;
-  for (const Field field : fields) mask.set(static_cast<std::size_t>(IndexOf(field)));
-  return mask;
-}
-
 // What a group may say it changes: nothing in particular, every byte of every record, the
 // fields it writes, or fields it does not write (the journal saved ahead then lacks every
 // byte the group changes).
@@ -64,6 +57,7 @@ std::vector<NamedExpectation> ExpectationsFor(std::initializer_list<Field> writt
       {"other fields of every record", HeldChanges::EveryRecord(MaskOf({Field::D, Field::GAMMA}))}};
 }
 
+// The message of the TableError that opening `file` throws, or "" when it opens.
 std::string OpenError(const std::filesystem::path& file) {
   try {
     MeasurementTable::Open(file);
