@@ -49,7 +49,7 @@ install_packages() {
     qt6-base-dev qt6-base-dev-tools libgtest-dev libboost-math-dev nlohmann-json3-dev
     dpkg-dev
     wine wine64 xvfb xauth fonts-dejavu-core
-    nsis zip unzip
+    nsis zip unzip locales
   )
   local missing=() package
   for package in "${packages[@]}"; do
@@ -65,10 +65,31 @@ install_packages() {
     install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The suite runs in the users' locale, ru_RU.UTF-8: without it Wine falls back to a code
+# page that cannot hold the Cyrillic file names of the tests. A fresh machine has only C and
+# C.UTF-8, so the locale is generated here (kept in /etc/locale.gen, so that a later
+# locale-gen keeps it too) whenever the system does not have it.
+russian_locale=ru_RU.UTF-8
+has_russian_locale() { locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; }
+ensure_russian_locale() {
+  has_russian_locale && return
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  log "generating the locale $russian_locale"
+  if grep -qE '^#? *ru_RU\.UTF-8 UTF-8' /etc/locale.gen; then
+    "${as_root[@]}" sed -i -E 's/^# *(ru_RU\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  else
+    echo "ru_RU.UTF-8 UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${as_root[@]}" locale-gen --keep-existing >/dev/null
+  has_russian_locale || { echo "the locale $russian_locale could not be generated" >&2; exit 1; }
+}
+
 # --- 2. Qt for Windows --------------------------------------------------------------------
 # Debian's qt6-base of the same version as the host Qt, whose moc, rcc and uic the cross
-# build uses (QT_HOST_PATH). Only what zNT and its tests need: Core, Gui, Widgets, Test and
-# the windows and offscreen platform plugins, shared (the DLLs go beside the programs).
+# build uses (QT_HOST_PATH). Only what zNT and its tests need: Core, Gui, Widgets, Test,
+# PrintSupport (printing, the report's preview and the plot library) and the windows and
+# offscreen platform plugins, shared (the DLLs go beside the programs).
 # The repacked source has no wintab, hence tabletevent off; Direct2D must stay on, or
 # qwindows.dll does not link.
 qt_version=  # of the host's qt6-base-dev, read once the packages are installed
@@ -80,7 +101,7 @@ qt_cmake_args=(
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
-  -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_concurrent=OFF
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_icu=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
@@ -170,6 +191,7 @@ ensure_qt() {
 }
 
 install_packages
+ensure_russian_locale
 ensure_qt
 [ $qt_only -eq 1 ] && exit 0
 
@@ -329,7 +351,7 @@ run_suite() {
   # Wine now and then fails to start a program at all (no output, within milliseconds, while
   # the same case passes at once when run again): a failed case is run once more, and fails
   # the suite only when it fails twice.
-  ZNT_ENGINE_CONFIG=$znt_build/test-engine.cfg LC_ALL=ru_RU.UTF-8 \
+  ZNT_ENGINE_CONFIG=$znt_build/test-engine.cfg LC_ALL=$russian_locale \
     ctest --test-dir "$znt_build" -j "$jobs" --timeout 300 --repeat until-pass:2 -V \
     >"$log_file" 2>&1 || status=$?
   sed -n '/tests passed\|tests failed/,$p' "$log_file"
