@@ -357,7 +357,21 @@ run_suite() {
   sed -n '/tests passed\|tests failed/,$p' "$log_file"
   echo "Skipped under Windows, with the reason:"
   list_skipped "$log_file"
+  # A second try must stay the exception: each one is named, so that a case that needs it
+  # more and more often is seen before it hides a real failure.
+  local retried
+  retried=$(list_retried "$log_file")
+  echo "Passed only at the second try: ${retried:-none}"
   return $status
+}
+
+# The cases of a verbose ctest log with --repeat until-pass that failed and then passed: the
+# first try's line is numbered ("12/400 Test #12: name ...***Failed"), a retry's is not.
+list_retried() {
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)/ { failed[$3] = $4 }
+    /^ +Test +#[0-9]+: .* Passed / { if ($2 in failed) print failed[$2] }
+  ' "$1" | sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 
 # The skipped cases of a verbose ctest log: GoogleTest's (the reason is the line after
