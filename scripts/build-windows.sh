@@ -294,11 +294,11 @@ deploy_into_bin() {
 
 
 # --- 4. Wine on a private display ---------------------------------------------------------
-# The prefix lives beside the Qt cache and is kept between runs: that saves its set-up, and
-# in prefixes made new in each build folder the grid tests were seen not to get their
-# Russian locale (they skip then, saying so). One run at a time uses it: the
-# single-instance tests share its markers.
-wine_prefix=${ZNT_WINE_PREFIX:-$cache_root/wine-prefix}
+# The prefix lives beside the Qt cache and is kept between runs: that saves its set-up. It
+# is made in the users' locale: a prefix made in the C locale keeps an English user locale
+# in its registry, and the grid tests, which need the Russian decimal comma, then skip.
+# One run at a time uses it: the single-instance tests share its markers.
+wine_prefix=${ZNT_WINE_PREFIX:-$cache_root/wine-prefix-ru_RU}
 xvfb_pid=
 wine_started=0
 stop_wine() {
@@ -336,8 +336,9 @@ WRAPPER
   wine_started=1
   # One persistent server for every program of the run, instead of one start per test.
   mkdir -p "$wine_prefix"
-  wineserver -p
-  WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i >/dev/null 2>&1
+  LC_ALL=$russian_locale wineserver -p
+  LC_ALL=$russian_locale WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i \
+    >/dev/null 2>&1
 }
 
 # --- 5. the suite under Wine --------------------------------------------------------------
@@ -362,6 +363,11 @@ run_suite() {
   local retried
   retried=$(list_retried "$log_file")
   echo "Passed only at the second try: ${retried:-none}"
+  # The locale is set up above, so a case that skips for the want of it is a fault here.
+  if list_skipped "$log_file" | grep -q 'Russian locale'; then
+    echo "cases skipped for the want of the Russian locale, which this run sets up" >&2
+    status=1
+  fi
   return $status
 }
 
