@@ -75,7 +75,7 @@ class LasImportDialog : public QDialog {
   void FillCurveLists();
   void SelectRemembered();
   void Remember() const;
-  // The current choices; throws std::runtime_error (Russian) for a number that is not one.
+  // The current choices; throws OperatorError for a number that is not one.
   PassOptions Options() const;
   void ShowError(const QString& text);
   void ShowPreviewRow(int row, const PassFile& file, const PassPoint* point, const QString& error);

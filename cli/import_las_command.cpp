@@ -8,7 +8,6 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "errors/operator_error.h"
 #include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
@@ -127,14 +127,19 @@ int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   try {
     points = ReadPasses(parsed);
   } catch (const LasError& las_error) {
-    throw std::runtime_error(ShownLasError(las_error));
+    throw OperatorError(ShownLasError(las_error), ShownLasErrorRussian(las_error));
   }
   std::error_code error;
   if (!std::filesystem::is_directory(parsed.folder, error)) {
-    if (parsed.append) throw TableError("No folder " + parsed.folder.u8string());
+    if (parsed.append) {
+      throw TableError("No folder " + parsed.folder.u8string(),
+                       "Нет папки " + parsed.folder.u8string());
+    }
     std::filesystem::create_directories(parsed.folder, error);
     if (error) {
-      throw TableError("Cannot create folder " + parsed.folder.u8string() + ": " + error.message());
+      throw TableError(
+          "Cannot create folder " + parsed.folder.u8string() + ": " + error.message(),
+          "Не удаётся создать папку " + parsed.folder.u8string() + ": " + error.message());
     }
   }
   double first = 1.0;

@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "core/cp1251.h"
+#include "errors/operator_error.h"
 #include "las/las_error.h"
 #include "las/las_file.h"
 #include "las/las_reader.h"
@@ -208,7 +208,7 @@ int RunLas(const std::vector<std::string>& args, std::ostream& out) {
   try {
     las = ReadLasFile(std::filesystem::u8path(*file));
   } catch (const LasError& error) {
-    throw std::runtime_error(ShownLasError(error));
+    throw OperatorError(ShownLasError(error), ShownLasErrorRussian(error));
   }
   for (const LasWarning& warning : las.warnings) {
     std::cerr << "zntcli las: warning: " << *file << ", line " << warning.line << ": "
