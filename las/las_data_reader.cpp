@@ -90,21 +90,27 @@ void LasDataReader::Store(std::size_t column, std::string_view token, std::size_
 std::size_t LasDataReader::StoreValues(std::string_view line, std::size_t& at,
                                        std::size_t line_number, std::size_t first,
                                        std::size_t limit, bool& more) {
+  // Locals, not the references, in the loop: the stores in between would make the
+  // compiler read them back from memory at every value.
   std::size_t stored = 0;
+  std::size_t position = at;
   bool found = false;
-  more = false;
+  bool left_over = false;
+  const char delimiter = file_.delimiter;
   for (;;) {
-    const std::size_t before = at;
-    const std::string_view token = NextToken(line, at, file_.delimiter, quotes_, found);
+    const std::size_t before = position;
+    const std::string_view token = NextToken(line, position, delimiter, quotes_, found);
     if (!found) break;
     if (first + stored >= limit) {
-      at = before;
-      more = true;
+      position = before;
+      left_over = true;
       break;
     }
     Store(first + stored, token, line_number);
     ++stored;
   }
+  at = position;
+  more = left_over;
   return stored;
 }
 
