@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,7 +20,7 @@
 
 #include "app/handler_guard.h"
 #include "app/las_import_dialog_memory.h"
-#include "core/cp1251.h"
+#include "app/las_import_dialog_texts.h"
 #include "core/table_cursor.h"
 #include "errors/operator_error.h"
 #include "las/las_error.h"
@@ -29,7 +28,6 @@
 #include "las/las_text.h"
 #include "las_import/las_error_text.h"
 #include "las_import/pass_import.h"
-#include "locale_texts/locale_texts.h"
 
 namespace znt {
 namespace {
@@ -38,36 +36,8 @@ enum PreviewColumn { kFileColumn, kXColumn, kUnitColumn, kYColumn, kCountColumn,
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString FromFile(const std::string& bytes, LasEncoding encoding) {
-  return QString::fromStdString(
-      encoding == LasEncoding::kWindows1251 ? Utf8FromCp1251(Cp1251Text::FromBytes(bytes)) : bytes);
-}
-
 QString FileName(const std::filesystem::path& file) {
   return QString::fromStdString(file.filename().u8string());
-}
-
-// A number as the user's locale writes it: `format` and `precision` as for QString::number,
-// with the locale's decimal separator.
-QString LocalNumber(double value, char format, int precision) {
-  QString text = QString::number(value, format, precision);
-  const char separator = SystemDecimalSeparator();
-  if (separator != '.') text.replace(QLatin1Char('.'), QLatin1Char(separator));
-  return text;
-}
-
-// A number typed by the operator, with a full stop or a comma; nullopt for an empty field.
-std::optional<double> TypedNumber(const QLineEdit& edit, const char* english, const char* russian) {
-  QString text = edit.text().trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  const std::optional<double> number = ParseLasNumber(text.toStdString());
-  if (!number) {
-    const std::string typed = "\"" + edit.text().toStdString() + "\"";
-    throw OperatorError(std::string(english) + ": not a number " + typed,
-                        std::string(russian) + ": не число " + typed);
-  }
-  return number;
 }
 
 bool AskToImport(QWidget* parent, int count, const QStringList& left_out, bool creates) {
@@ -114,7 +84,7 @@ LasImportDialog::LasImportDialog(TableCursor& table, QWidget* parent)
   SpeedFactor->setPlaceholderText(Text("для неизвестных единиц скорости"));
   Points = new QTableWidget(0, kColumns, this);
   Points->setHorizontalHeaderLabels(
-      {Text("Файл"), Text("X (м/ч)"), Text("Скорость в"), Text("Y"), Text("Значений")});
+      {Text("Файл"), Text("X (м/ч)"), Text("Ед. скорости"), Text("Y"), Text("Значений")});
   Points->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Warnings = new QListWidget(this);
@@ -200,7 +170,7 @@ void LasImportDialog::SetFiles(const std::vector<std::filesystem::path>& files) 
     try {
       file.las = ReadLasFile(path);
     } catch (const LasError& error) {
-      file.error = QString::fromStdString(ShownLasErrorRussian(error));
+      file.error = ErrorInFile(error);
     }
     files_.push_back(std::move(file));
   }
@@ -372,7 +342,7 @@ bool LasImportDialog::Preview() {
       points_.push_back(BuildPassPoint(*file.las, file.path, options, interval_unit));
       ShowPreviewRow(row, file, &points_.back(), QString());
     } catch (const LasError& error) {
-      ShowPreviewRow(row, file, nullptr, QString::fromStdString(ShownLasErrorRussian(error)));
+      ShowPreviewRow(row, file, nullptr, ErrorInFile(error));
       left_out_.push_back(FileName(file.path));
     }
   }

@@ -160,9 +160,9 @@ class LasImportDialogTest : public QObject {
     QCOMPARE(dialog.Points->rowCount(), 3);
     QCOMPARE(dialog.Points->item(0, 1)->text(), Local("60.0"));
     QVERIFY2(
-        dialog.Points->item(1, 1)->text().contains(U("строка 7: ожидалось число для кривой A")),
+        dialog.Points->item(1, 1)->text().startsWith(U("строка 7: ожидалось число для кривой A")),
         qPrintable(dialog.Points->item(1, 1)->text()));
-    QVERIFY2(dialog.Points->item(2, 1)->text().contains(U("нет строк со значениями")),
+    QVERIFY2(dialog.Points->item(2, 1)->text().startsWith(U("нет строк со значениями")),
              qPrintable(dialog.Points->item(2, 1)->text()));
     QVERIFY2(
         dialog.Status->text().contains(U("Точек: 1; файлов без точки: 2 (bad.las, short.las)")),
