@@ -440,6 +440,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"DEPT", "A"},
                      2,
                      {{4, "read as LAS 2.0"}}},
+        TolerantCase{"DataBeforeEverything",
+                     "~A\n1 2\n-999.25 4\n~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\n"
+                     "DEPT.M :\nA. :\n",
+                     {"DEPT", "A"},
+                     2,
+                     {{1, "the data section comes before the ~C section: read after the header"}}},
         TolerantCase{"DataLinesUnlikeTheCurves",
                      Las(kV20, kNull, "DEPT.M :\nA. :\nB. :\n", "1 2 3\n4 5\n6\n7 8 9 10 11 12\n"),
                      {"DEPT", "A", "B"},
@@ -587,8 +593,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Las(kV20, kNull, "DEPT.M :\nA. :\nB. :\n", "1 2 3\n4 5\n6 7\n"),
                       "line 12: expected 3 values, one for each curve of the ~C section, found 2 "
                       "(read as one stream, the data does not make whole rows)"},
-        MalformedCase{"DataBeforeCurves2", "~V\nVERS. 2.0 :\n~A\n1 2\n~C\nDEPT.M :\n",
-                      "line 3: the data section comes without curves"},
         MalformedCase{"DataBeforeCurves", "~V\nVERS. 2.0 :\n~A\n1 2\n",
                       "line 3: the data section comes without curves"},
         MalformedCase{"NoCurveSection", "~V\nVERS. 2.0 :\n", "bad.las: no ~C section"},
