@@ -111,8 +111,11 @@ void LasParser::AddCurve(const LasHeaderItem& item) {
   // Every curve gets a name of its own, so that each can be chosen by it.
   const std::string base = item.mnemonic.empty() ? std::string("UNKNOWN") : item.mnemonic;
   std::string name = base;
-  for (std::size_t number = 1; !curve_names_.insert(UpperAscii(name)).second; ++number) {
-    name = base + ":" + std::to_string(number);
+  // The numbering goes on from where it stopped for this name: thousands of curves of one
+  // name are numbered in one pass.
+  std::size_t& number = next_number_[UpperAscii(base)];
+  while (!curve_names_.insert(UpperAscii(name)).second) {
+    name = base + ":" + std::to_string(++number);
   }
   if (item.mnemonic.empty()) {
     Warn(line_number_, "a curve without a mnemonic: read as " + name,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,7 +70,8 @@ class LasParser {
   bool free_text_ = false;              // the open section's lines are kept as they are
   std::unique_ptr<LasDataReader> data_;
   std::uint64_t data_offset_ = 0;
-  std::unordered_set<std::string> curve_names_;  // upper case
+  std::unordered_set<std::string> curve_names_;               // upper case
+  std::unordered_map<std::string, std::size_t> next_number_;  // the last number of a name
   bool version_known_ = false;
   bool version_assumed_ = false;  // no VERS before the data: read as LAS 2.0
   bool null_after_data_ = false;
