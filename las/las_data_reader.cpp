@@ -163,7 +163,8 @@ void LasDataReader::StartStream(std::size_t stored, bool more, std::size_t line_
   const std::string curves = Count(columns_);
   const std::string found_ru = more ? "больше" : Count(stored);
   Warn(line_number,
-       "found " + stream_found_ + " values where the ~C section defines " + curves +
+       "found " + stream_found_ + (stored == 1 && !more ? " value" : " values") +
+           " where the ~C section defines " + curves +
            " curves: the data from here on is read as one stream of values, row after row",
        "найдено значений: " + found_ru + ", а в секции ~C кривых " + curves +
            ": данные отсюда и до конца прочитаны одним потоком, запись за записью");
