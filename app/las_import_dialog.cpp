@@ -203,24 +203,24 @@ void LasImportDialog::FillCurveLists() {
   SpeedCurve->clear();
   ValueCurve->clear();
   IntervalUnit->clear();
-  std::vector<LasFile> readable;
+  std::vector<const LasFile*> readable;
   for (const PassFile& file : files_) {
-    if (file.las) readable.push_back(*file.las);
+    if (file.las) readable.push_back(&*file.las);
   }
   if (readable.empty()) return;
-  const LasFile& first = readable.front();
+  const LasFile& first = *readable.front();
   const std::vector<std::string> shared = SharedCurveMnemonics(readable);
   for (const std::string& mnemonic : shared) {
     // The units as each file spells them, each once: the list tells a mix of units.
     QStringList units;
     std::vector<std::string> seen;
-    for (const LasFile& file : readable) {
-      const std::string& unit = file.FindCurve(mnemonic)->unit;
+    for (const LasFile* file : readable) {
+      const std::string& unit = file->FindCurve(mnemonic)->unit;
       bool known = false;
       for (const std::string& other : seen) known = known || EqualsIgnoringCase(other, unit);
       if (known || unit.empty()) continue;
       seen.push_back(unit);
-      units.push_back(FromFile(unit, file.encoding));
+      units.push_back(FromFile(unit, file->encoding));
     }
     const LasCurve& curve = *first.FindCurve(mnemonic);
     QString label = FromFile(curve.mnemonic, first.encoding);

@@ -168,14 +168,14 @@ std::optional<std::size_t> GuessSpeedCurve(const LasFile& file,
   return std::nullopt;
 }
 
-std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files) {
+std::vector<std::string> SharedCurveMnemonics(const std::vector<const LasFile*>& files) {
   std::vector<std::string> shared;
   if (files.empty()) return shared;
-  for (std::size_t i = 1; i < files.front().curves.size(); ++i) {
-    const std::string& mnemonic = files.front().curves[i].mnemonic;
-    if (files.front().FindCurve(mnemonic) != &files.front().curves[i]) continue;  // listed already
+  const LasFile& first = *files.front();
+  for (std::size_t i = 1; i < first.curves.size(); ++i) {
+    const std::string& mnemonic = first.curves[i].mnemonic;
     bool everywhere = true;
-    for (const LasFile& other : files) everywhere = everywhere && other.FindCurve(mnemonic);
+    for (const LasFile* other : files) everywhere = everywhere && other->FindCurve(mnemonic);
     if (everywhere) shared.push_back(mnemonic);
   }
   return shared;

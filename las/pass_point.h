@@ -54,7 +54,7 @@ PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
 
 // The mnemonics that every file has as a curve (other than its index), in the first file's
 // order; ASCII case is ignored.
-std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files);
+std::vector<std::string> SharedCurveMnemonics(const std::vector<const LasFile*>& files);
 
 // The shared curve to offer first as the cable speed: the first in a speed unit, else the
 // first named as one usually is (CS, SPEED, ...); nullopt when none looks like a speed.

@@ -155,7 +155,7 @@ TEST(PassPointTest, ARepeatedCurveIsChosenByItsNumber) {
   EXPECT_EQ(BuildPassPoint(las, "twice.las", options, "M").value, 2.0);
   options.value_mnemonic = "RPS:1";
   EXPECT_EQ(BuildPassPoint(las, "twice.las", options, "M").value, 3.0);
-  EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS", "rps:1"}));
+  EXPECT_EQ(SharedCurveMnemonics({&las}), (std::vector<std::string>{"CS", "RPS", "rps:1"}));
 }
 
 // Values near the largest double: a mean that is a number is found although the sum
