@@ -53,9 +53,7 @@ struct Window {
   explicit Window(const std::vector<MeasurementRecord>& records = WorkedExample())
       : folder(records), form(folder.AppDir()) {
     Timer1(form)->stop();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) qWarning("window not exposed");
-    form.activateWindow();
+    ShowActiveWindow(form);
     grid().setFocus();
   }
   DbGrid& grid() { return *DBGrid1(form); }
