@@ -505,17 +505,22 @@ TEST(LasToleranceTest, MessagesQuoteLongTextsCut) {
   EXPECT_EQ(QuotedLas("short"), "short");
 }
 
-#ifndef _WIN32
-// A FIFO would keep a reader waiting for a writer for ever: it is refused at once.
+// A FIFO would keep a reader waiting for a writer for ever: it is refused at once, as a
+// device is.
 TEST(LasToleranceTest, OnlyRegularFilesAreRead) {
   const testing::TempDir folder;
-  const std::filesystem::path fifo = folder.Path() / "pipe.las";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#ifdef _WIN32
+  const std::filesystem::path special = "NUL";
+#else
+  const std::filesystem::path special = folder.Path() / "pipe.las";
+  ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+#endif
   try {
-    (void)ReadLasFile(fifo);
-    ADD_FAILURE() << "a FIFO was read";
+    (void)ReadLasFile(special);
+    ADD_FAILURE() << "a FIFO or device was read";
   } catch (const LasError& error) {
-    EXPECT_NE(std::string(error.what()).find("pipe.las: is not a regular file"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find(special.u8string() + ": is not a regular file"),
+              std::string::npos)
         << error.what();
   }
   try {
@@ -525,7 +530,6 @@ TEST(LasToleranceTest, OnlyRegularFilesAreRead) {
     EXPECT_NE(std::string(error.what()).find("is a folder, not a file"), std::string::npos);
   }
 }
-#endif
 
 struct MalformedCase {
   const char* what;

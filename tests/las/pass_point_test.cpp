@@ -203,7 +203,7 @@ TEST(PassPointTest, RowsWithoutIndexTakeNoPart) {
 
 PassPoint Point(const char* file, double speed, double value, std::size_t count) {
   PassPoint point;
-  point.file = file;
+  point.file = std::filesystem::u8path(file);
   point.speed = speed;
   point.value = value;
   point.count = count;
