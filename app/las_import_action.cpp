@@ -1,6 +1,7 @@
 #include "app/las_import_action.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include "app/data_source.h"
 #include "app/db_grid.h"
@@ -27,7 +28,14 @@ void ImportLas(TForm1& form) {
   form.PostPendingEdit();
   LasImportDialog dialog(*form.Table2, &form);
   if (dialog.exec() != QDialog::Accepted) return;
-  form.Table1->Refresh();
+  if (form.Table1->IsOpen()) {
+    form.Table1->Refresh();
+  } else {
+    // The import created the table the window started without: the window takes it up
+    // and goes on with its start-up (the clock's first tick).
+    form.Table1->Open();
+    if (!form.Timer1->isActive()) form.Timer1->start();
+  }
   form.DataSource1->NotifyDataChanged();
   form.DrawGraph();
 }

@@ -9,7 +9,8 @@ class TForm1;
 void InstallLasImport(TForm1& form);
 
 // Stores a pending grid edit, opens the import dialog over the commands' cursor and, when
-// points were appended, shows them in the grid and the graph.
+// points were imported, shows them in the grid and the graph (opening the table when the
+// import created it).
 void ImportLas(TForm1& form);
 
 }  // namespace znt

@@ -19,7 +19,8 @@
 #include <string>
 
 #include "app/handler_guard.h"
-#include "core/cp1251.h"
+#include "app/las_import_dialog_memory.h"
+#include "app/las_import_dialog_texts.h"
 #include "core/table_cursor.h"
 #include "errors/operator_error.h"
 #include "las/las_error.h"
@@ -31,32 +32,22 @@
 namespace znt {
 namespace {
 
+enum PreviewColumn { kFileColumn, kXColumn, kUnitColumn, kYColumn, kCountColumn, kColumns };
+
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString FromFile(const std::string& bytes, LasEncoding encoding) {
-  return QString::fromStdString(
-      encoding == LasEncoding::kWindows1251 ? Utf8FromCp1251(Cp1251Text::FromBytes(bytes)) : bytes);
+QString FileName(const std::filesystem::path& file) {
+  return QString::fromStdString(file.filename().u8string());
 }
 
-QString Shortest(double value) { return QString::number(value, 'g', 12); }
-
-// A number typed by the operator, with a full stop or a comma; nullopt for an empty field.
-std::optional<double> TypedNumber(const QLineEdit& edit, const char* english, const char* russian) {
-  QString text = edit.text().trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  const std::optional<double> number = ParseLasNumber(text.toStdString());
-  if (!number) {
-    const std::string typed = "\"" + edit.text().toStdString() + "\"";
-    throw OperatorError(std::string(english) + ": not a number " + typed,
-                        std::string(russian) + ": не число " + typed);
+bool AskToImport(QWidget* parent, int count, const QStringList& left_out, bool creates) {
+  QString question = creates ? Text("Создать таблицу с точками: %1?").arg(count)
+                             : Text("Добавить в таблицу точек: %1?").arg(count);
+  if (!left_out.isEmpty()) {
+    question += Text("\n\nФайлы без точки не войдут: ") + left_out.join(QStringLiteral(", "));
   }
-  return number;
-}
-
-bool AskToAppend(QWidget* parent, int count) {
-  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                  Text("Добавить в таблицу точек: %1?").arg(count), QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
+                  QMessageBox::NoButton, parent);
   QPushButton* yes = box.addButton(Text("Да"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(Text("Нет"), QMessageBox::NoRole);
   box.setDefaultButton(no);
@@ -65,13 +56,20 @@ bool AskToAppend(QWidget* parent, int count) {
   return box.clickedButton() == yes;
 }
 
+bool TableExists(const std::filesystem::path& table_file) {
+  std::error_code error;
+  return std::filesystem::exists(table_file, error) || error;
+}
+
 }  // namespace
 
 LasImportDialog::LasImportDialog(TableCursor& table, QWidget* parent)
-    : QDialog(parent), table_(table) {
+    : QDialog(parent), table_(table), folder_(table.TablePath().parent_path()) {
   setObjectName(QStringLiteral("LasImportDialog"));
   setWindowTitle(Text("Импорт LAS"));
-  confirm = [this](int count) { return AskToAppend(this, count); };
+  confirm = [this](int count, const QStringList& left_out) {
+    return AskToImport(this, count, left_out, !TableExists(table_.TablePath()));
+  };
 
   Files = new QListWidget(this);
   auto* choose = new QPushButton(Text("Выбрать файлы…"), this);
@@ -84,10 +82,13 @@ LasImportDialog::LasImportDialog(TableCursor& table, QWidget* parent)
   IntervalUnit = new QLabel(this);
   SpeedFactor = new QLineEdit(this);
   SpeedFactor->setPlaceholderText(Text("для неизвестных единиц скорости"));
-  Points = new QTableWidget(0, 4, this);
-  Points->setHorizontalHeaderLabels({Text("Файл"), Text("X (м/ч)"), Text("Y"), Text("Значений")});
-  Points->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  Points = new QTableWidget(0, kColumns, this);
+  Points->setHorizontalHeaderLabels(
+      {Text("Файл"), Text("X (м/ч)"), Text("Ед. скорости"), Text("Y"), Text("Значений")});
+  Points->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Warnings = new QListWidget(this);
+  Warnings->setMaximumHeight(90);
   Status = new QLabel(this);
   Status->setWordWrap(true);
   Status->setTextFormat(Qt::PlainText);
@@ -115,9 +116,17 @@ LasImportDialog::LasImportDialog(TableCursor& table, QWidget* parent)
   layout->addLayout(form);
   layout->addWidget(preview);
   layout->addWidget(Points);
+  layout->addWidget(new QLabel(Text("Предупреждения при чтении файлов:"), this));
+  layout->addWidget(Warnings);
   layout->addWidget(Status);
   layout->addWidget(buttons);
-  resize(640, 560);
+  resize(720, 640);
+
+  const LasImportMemory memory = RecallLasImport(folder_);
+  file_folder_ = memory.file_folder;
+  WholeFile->setChecked(memory.whole_file);
+  Top->setText(memory.top);
+  Base->setText(memory.base);
 
   const auto interval_enabled = [this] {
     Top->setEnabled(!WholeFile->isChecked());
@@ -138,11 +147,12 @@ void LasImportDialog::ShowError(const QString& text) {
   Status->setText(text);
   Points->setRowCount(0);
   points_.clear();
+  left_out_.clear();
 }
 
 void LasImportDialog::ChooseFiles() {
   const QStringList chosen = QFileDialog::getOpenFileNames(
-      this, Text("Файлы LAS"), QString(), Text("Файлы LAS (*.las *.LAS);;Все файлы (*)"));
+      this, Text("Файлы LAS"), file_folder_, Text("Файлы LAS (*.las *.LAS);;Все файлы (*)"));
   if (chosen.isEmpty()) return;
   std::vector<std::filesystem::path> files;
   for (const QString& file : chosen) files.push_back(std::filesystem::u8path(file.toStdString()));
@@ -150,48 +160,108 @@ void LasImportDialog::ChooseFiles() {
 }
 
 void LasImportDialog::SetFiles(const std::vector<std::filesystem::path>& files) {
-  paths_.clear();
   files_.clear();
   Files->clear();
+  Warnings->clear();
   ShowError(QString());
-  std::vector<LasFile> read;
-  try {
-    for (const std::filesystem::path& file : files) read.push_back(ReadLasFile(file));
-  } catch (const LasError& error) {
-    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
-    FillCurveLists();
-    return;
+  for (const std::filesystem::path& path : files) {
+    PassFile file;
+    file.path = path;
+    try {
+      file.las = ReadLasFile(path);
+    } catch (const LasError& error) {
+      file.error = ErrorInFile(error);
+    }
+    files_.push_back(std::move(file));
   }
-  paths_ = files;
-  files_ = std::move(read);
-  for (std::size_t i = 0; i < paths_.size(); ++i) {
-    Files->addItem(QString::fromStdString(paths_[i].filename().u8string()) +
-                   Text(" — строк: %1").arg(files_[i].rows));
+  if (!files.empty()) {
+    file_folder_ = QString::fromStdString(files.front().parent_path().u8string());
+  }
+  for (const PassFile& file : files_) {
+    if (!file.las) {
+      Files->addItem(FileName(file.path) + Text(" — не читается: ") + file.error);
+      continue;
+    }
+    Files->addItem(FileName(file.path) + Text(" — строк: %1").arg(file.las->rows));
+    for (const LasWarning& warning : file.las->warnings) {
+      Warnings->addItem(FileName(file.path) + Text(", строка %1: ").arg(warning.line) +
+                        QString::fromStdString(ShownLasText(warning.russian)));
+    }
   }
   FillCurveLists();
+  SelectRemembered();
+}
+
+const LasImportDialog::PassFile* LasImportDialog::FirstReadable() const {
+  for (const PassFile& file : files_) {
+    if (file.las) return &file;
+  }
+  return nullptr;
 }
 
 void LasImportDialog::FillCurveLists() {
   SpeedCurve->clear();
   ValueCurve->clear();
   IntervalUnit->clear();
-  if (files_.empty()) return;
-  const LasFile& first = files_.front();
-  int speed_guess = -1;
-  for (const std::string& mnemonic : SharedCurveMnemonics(files_)) {
+  std::vector<const LasFile*> readable;
+  for (const PassFile& file : files_) {
+    if (file.las) readable.push_back(&*file.las);
+  }
+  if (readable.empty()) return;
+  const LasFile& first = *readable.front();
+  const std::vector<std::string> shared = SharedCurveMnemonics(readable);
+  for (const std::string& mnemonic : shared) {
+    // The units as each file spells them, each once: the list tells a mix of units.
+    QStringList units;
+    std::vector<std::string> seen;
+    for (const LasFile* file : readable) {
+      const std::string& unit = file->FindCurve(mnemonic)->unit;
+      bool known = false;
+      for (const std::string& other : seen) known = known || EqualsIgnoringCase(other, unit);
+      if (known || unit.empty()) continue;
+      seen.push_back(unit);
+      units.push_back(FromFile(unit, file->encoding));
+    }
     const LasCurve& curve = *first.FindCurve(mnemonic);
-    const QString label = FromFile(curve.mnemonic, first.encoding) + QStringLiteral(" (") +
-                          FromFile(curve.unit, first.encoding) + QStringLiteral(")");
+    QString label = FromFile(curve.mnemonic, first.encoding);
+    if (!units.isEmpty()) label += QStringLiteral(" (") + units.join(QStringLiteral(", ")) + ')';
     // The item's data is the mnemonic's bytes as the files spell them (Windows-1251 ones
     // would not survive a trip through QString).
     SpeedCurve->addItem(label, QByteArray::fromStdString(curve.mnemonic));
     ValueCurve->addItem(label, QByteArray::fromStdString(curve.mnemonic));
-    if (speed_guess < 0 && MetresPerHourFactor(curve.unit)) speed_guess = SpeedCurve->count() - 1;
   }
-  if (speed_guess >= 0) SpeedCurve->setCurrentIndex(speed_guess);
-  if (ValueCurve->count() > 1) ValueCurve->setCurrentIndex(SpeedCurve->currentIndex() == 0 ? 1 : 0);
+  // No curve in a speed unit or of a speed's name: the operator chooses, rather than be
+  // offered the first curve (often a sonic or a resistivity).
+  const std::optional<std::size_t> speed = GuessSpeedCurve(first, shared);
+  SpeedCurve->setCurrentIndex(speed ? static_cast<int>(*speed) : -1);
+  if (ValueCurve->count() > 0) {
+    ValueCurve->setCurrentIndex(ValueCurve->count() > 1 && SpeedCurve->currentIndex() == 0 ? 1 : 0);
+  }
   IntervalUnit->setText(FromFile(first.Index().unit, first.encoding));
   if (SpeedCurve->count() == 0) Status->setText(Text("У выбранных файлов нет общих кривых"));
+}
+
+void LasImportDialog::SelectRemembered() {
+  const LasImportMemory memory = RecallLasImport(folder_);
+  if (const int at = SpeedCurve->findData(memory.speed_curve);
+      at >= 0 && !memory.speed_curve.isEmpty()) {
+    SpeedCurve->setCurrentIndex(at);
+  }
+  if (const int at = ValueCurve->findData(memory.value_curve);
+      at >= 0 && !memory.value_curve.isEmpty()) {
+    ValueCurve->setCurrentIndex(at);
+  }
+}
+
+void LasImportDialog::Remember() const {
+  LasImportMemory memory;
+  memory.file_folder = file_folder_;
+  memory.speed_curve = SpeedCurve->currentData().toByteArray();
+  memory.value_curve = ValueCurve->currentData().toByteArray();
+  memory.whole_file = WholeFile->isChecked();
+  memory.top = Top->text().trimmed();
+  memory.base = Base->text().trimmed();
+  RememberLasImport(folder_, memory);
 }
 
 PassOptions LasImportDialog::Options() const {
@@ -215,49 +285,90 @@ PassOptions LasImportDialog::Options() const {
   return options;
 }
 
+void LasImportDialog::ShowPreviewRow(int row, const PassFile& file, const PassPoint* point,
+                                     const QString& error) {
+  Points->setItem(row, kFileColumn, new QTableWidgetItem(FileName(file.path)));
+  if (point == nullptr) {
+    auto* item = new QTableWidgetItem(error);
+    item->setToolTip(error);
+    item->setForeground(Qt::darkRed);
+    Points->setItem(row, kXColumn, item);
+    Points->setSpan(row, kXColumn, 1, kColumns - kXColumn);
+    return;
+  }
+  // X to 0.1 m/h and Y to four significant digits: what the points are good for.
+  Points->setItem(row, kXColumn, new QTableWidgetItem(LocalNumber(point->speed, 'f', 1)));
+  Points->setItem(row, kUnitColumn,
+                  new QTableWidgetItem(FromFile(point->speed_unit, file.las->encoding)));
+  Points->setItem(row, kYColumn, new QTableWidgetItem(LocalNumber(point->value, 'g', 4)));
+  Points->setItem(row, kCountColumn, new QTableWidgetItem(QString::number(point->count)));
+}
+
 bool LasImportDialog::Preview() {
   if (files_.empty()) {
     ShowError(Text("Выберите файлы LAS"));
     return false;
   }
-  if (SpeedCurve->count() == 0) {
+  const PassFile* first = FirstReadable();
+  if (first != nullptr && SpeedCurve->count() == 0) {
     ShowError(Text("У выбранных файлов нет общих кривых"));
     return false;
   }
-  std::vector<PassPoint> points;
-  try {
-    const PassOptions options = Options();
-    const std::string interval_unit = files_.front().Index().unit;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      points.push_back(BuildPassPoint(files_[i], paths_[i], options, interval_unit));
-    }
-  } catch (const LasError& error) {
-    ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
+  if (first != nullptr && SpeedCurve->currentIndex() < 0) {
+    ShowError(Text("Выберите кривую скорости"));
     return false;
+  }
+  PassOptions options;
+  try {
+    if (first != nullptr) options = Options();
   } catch (const OperatorError& error) {
     ShowError(QString::fromStdString(error.Russian()));
     return false;
   }
-  points_ = std::move(points);
-  Points->setRowCount(static_cast<int>(points_.size()));
-  for (int row = 0; row < Points->rowCount(); ++row) {
-    const PassPoint& point = points_[static_cast<std::size_t>(row)];
-    Points->setItem(row, 0,
-                    new QTableWidgetItem(QString::fromStdString(point.file.filename().u8string())));
-    Points->setItem(row, 1, new QTableWidgetItem(Shortest(point.speed)));
-    Points->setItem(row, 2, new QTableWidgetItem(Shortest(point.value)));
-    Points->setItem(row, 3, new QTableWidgetItem(QString::number(point.count)));
+  points_.clear();
+  left_out_.clear();
+  Points->clearSpans();
+  Points->setRowCount(static_cast<int>(files_.size()));
+  const std::string interval_unit = first != nullptr ? first->las->Index().unit : std::string();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const PassFile& file = files_[i];
+    const int row = static_cast<int>(i);
+    if (!file.las) {
+      ShowPreviewRow(row, file, nullptr, file.error);
+      left_out_.push_back(FileName(file.path));
+      continue;
+    }
+    try {
+      points_.push_back(BuildPassPoint(*file.las, file.path, options, interval_unit));
+      ShowPreviewRow(row, file, &points_.back(), QString());
+    } catch (const LasError& error) {
+      ShowPreviewRow(row, file, nullptr, ErrorInFile(error));
+      left_out_.push_back(FileName(file.path));
+    }
   }
-  Status->setText(Text("Точек: %1").arg(points_.size()));
-  return true;
+  QString status = Text("Точек: %1").arg(points_.size());
+  if (!left_out_.isEmpty()) {
+    status += Text("; файлов без точки: %1 (%2)")
+                  .arg(left_out_.size())
+                  .arg(left_out_.join(QStringLiteral(", ")));
+  }
+  Status->setText(status);
+  return !points_.empty();
 }
 
 void LasImportDialog::AppendToTable() {
   if (!Preview()) return;
-  if (!confirm(static_cast<int>(points_.size()))) return;
+  if (!confirm(static_cast<int>(points_.size()), left_out_)) return;
   // A table error ends the handler; the error box shows its Russian text.
-  ClosingOnFailure(table_, [this] { AppendPassPoints(table_, points_); });
-  table_.Close();
+  const std::filesystem::path table_file = table_.TablePath();
+  if (TableExists(table_file)) {
+    ClosingOnFailure(table_, [this] { AppendPassPoints(table_, points_); });
+    table_.Close();
+  } else {
+    // A folder without a table gets a new one with the delivered layout.
+    CreateTableWithPassPoints(table_file, points_);
+  }
+  Remember();
   accept();
 }
 
