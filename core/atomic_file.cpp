@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/file_calls.h"
+
 #ifdef _WIN32
 #include <windows.h>
 // The system's macro would rename this file's ReplaceFile to ReplaceFileW, which callers
@@ -75,6 +77,15 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
+// Whether the test hook fails this call (see file_calls.h); errno is then its error.
+bool Faulted(FileCall call, const fs::path& file, std::uint64_t size = 0,
+             const fs::path* to = nullptr) {
+  const int fault = FileCallFault(call, file, 0, size, to);
+  if (fault == 0) return false;
+  errno = fault;
+  return true;
+}
+
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -110,6 +121,27 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 std::string LastReason() { return std::strerror(errno); }
 
+ssize_t WriteBytes(int fd, const fs::path& file, const char* bytes, std::size_t size) {
+  if (Faulted(FileCall::kWrite, file, size)) return -1;
+  return ::write(fd, bytes, size);
+}
+int SyncFile(int fd, const fs::path& file) {
+  if (Faulted(FileCall::kSync, file)) return -1;
+  return ::fsync(fd);
+}
+int RenameFile(const fs::path& from, const fs::path& to) {
+  if (Faulted(FileCall::kRename, from, 0, &to)) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+int RemoveFile(const fs::path& file) {
+  if (Faulted(FileCall::kRemove, file)) return -1;
+  return ::unlink(file.c_str());
+}
+int LockFile(int fd, const fs::path& file, int operation) {
+  if (Faulted(FileCall::kLock, file)) return -1;
+  return ::flock(fd, operation);
+}
+
 // Whether `path` still names the file open as `fd`.
 bool NamesOpenFile(const fs::path& path, int fd) {
   struct stat named {};
@@ -126,8 +158,8 @@ void RemoveStaleTemporary(const fs::path& path) {
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
-    ::unlink(path.c_str());
+      LockFile(fd, path, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
+    RemoveFile(path);
   }
   ::close(fd);
 }
@@ -137,13 +169,14 @@ void RemoveStaleTemporary(const fs::path& path) {
 // the name. A file system without flock leaves the temporary unmarked, as no clean-up can
 // lock it either.
 bool LockFreshTemporary(int fd, const fs::path& path) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  if (LockFile(fd, path, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
   return NamesOpenFile(path, fd);
 }
 
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
 // folder; the new content is in place by then, so a failure here is not reported.
 void FlushFolder(const fs::path& folder) {
+  if (Faulted(FileCall::kSyncFolder, folder)) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -250,11 +283,15 @@ void FileReplacement::Write(std::string_view bytes) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
     DWORD written = 0;
-    if (!WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
+    if (Faulted(FileCall::kWrite, temporary_, chunk)) {
+      throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " +
+                               std::generic_category().message(errno));
+    }
+    if (!::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
       throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
     }
 #else
-    const ssize_t written = ::write(handle_->fd, bytes.data(), bytes.size());
+    const ssize_t written = WriteBytes(handle_->fd, temporary_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -285,6 +322,10 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
 void FileReplacement::Flush() {
   const std::string name = Utf8(target_);
 #ifdef _WIN32
+  if (Faulted(FileCall::kSync, temporary_)) {
+    throw std::runtime_error("Cannot write file " + name + ": " +
+                             std::generic_category().message(errno));
+  }
   if (!FlushFileBuffers(handle_->file)) {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
@@ -295,7 +336,7 @@ void FileReplacement::Flush() {
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
-  if (::fsync(handle_->fd) != 0) {
+  if (SyncFile(handle_->fd, temporary_) != 0) {
     throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
   }
   ObserveFlush(temporary_);
@@ -315,6 +356,10 @@ void FileReplacement::Rename() {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  if (Faulted(FileCall::kRename, temporary_, 0, &replaced_)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " +
+                             std::generic_category().message(errno));
+  }
   if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
@@ -322,7 +367,7 @@ void FileReplacement::Rename() {
   committed_ = true;
   handle_->Close();
 #else
-  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+  if (RenameFile(temporary_, replaced_) != 0) {
     throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
   }
   committed_ = true;

@@ -243,9 +243,7 @@ TableBytes MeasurementTable::BytesBeforeInterruptedChange() {
     RollBackJournal(*file_);
     return {*file_, std::nullopt};
   }
-  std::optional<FoundJournal> found = ReadJournal(path_);
-  if (found && found->sealed) return {*file_, std::move(found->content)};
-  return {*file_, std::nullopt};
+  return {*file_, FittingJournal(*file_)};
 }
 
 void MeasurementTable::ReadHeader(const TableBytes& bytes) {
@@ -1010,7 +1008,10 @@ void MeasurementTable::StoreHeldWrites() {
   // Every changed block was found above: without one, and without a length to restore,
   // there is nothing to store (a journal saved ahead goes unsealed).
   if (writes.empty() && old_size == new_size) return;
-  journal.writer->Seal();
+  for (const PendingWrite& write : writes) {
+    journal.writer->NoteNewBytes(write.offset, write.bytes, write.size);
+  }
+  journal.writer->Seal(*file_, new_size);
   try {
     // In parts, each started on its way to the disk while the next is written.
     constexpr std::size_t kPart = std::size_t{1} << 20;
@@ -1025,7 +1026,7 @@ void MeasurementTable::StoreHeldWrites() {
     file_->Sync();
   } catch (...) {
     try {
-      RollBackJournal(*file_);
+      RollBackJournal(*file_, /*own_failure=*/true);
     } catch (...) {
       // The journal stays beside the table: the next write or command writes it back.
     }

@@ -16,11 +16,18 @@ enum class TableAccess : std::uint8_t { kReadWrite, kReadOnly };
 class RecordFile {
  public:
   // Opens for reading and writing; a file that may only be read, or is asked for with
-  // kReadOnly, opens read-only and refuses writes with a clear error.
+  // kReadOnly, opens read-only and refuses writes with a clear error. Anything but a
+  // regular file (a folder, a FIFO, a device) is refused without waiting on it.
   static std::unique_ptr<RecordFile> Open(const std::filesystem::path& path,
                                           TableAccess access = TableAccess::kReadWrite);
-  // Creates (or empties) a file for writing: the engine's own side files.
-  static std::unique_ptr<RecordFile> Create(const std::filesystem::path& path);
+  // Creates a new file for writing, the engine's own side file (the journal): exclusively,
+  // so that nothing already there (a file, a symbolic link, a folder) is used or followed.
+  static std::unique_ptr<RecordFile> CreateNew(const std::filesystem::path& path);
+  // Opens the engine's own side file for reading, never through a symbolic link and never
+  // waiting (a FIFO): null when nothing is there; `not_regular` tells a folder, link,
+  // device or FIFO in its place, which is not opened.
+  static std::unique_ptr<RecordFile> OpenSideFile(const std::filesystem::path& path,
+                                                  bool& not_regular);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

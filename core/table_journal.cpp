@@ -3,20 +3,38 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
+#include "core/file_calls.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
+#include "core/table_notice.h"
+
+// The digests and the checksum: XXH3, from the header alone.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace znt {
 namespace {
 
-// The seal: these bytes, then the table's original length and the number of extents
-// (little-endian 64-bit numbers). Each extent is its offset, its length and its bytes.
+// The seal: these bytes, then (little-endian 64-bit numbers) the checksum, the table's
+// original length, its new length, the number of extents, the number of digest runs and
+// the length of the body that follows the seal. The body: each extent (its offset, its
+// length and its bytes), then each digest run (its offset, its length and the digest of
+// each of its pieces). The checksum is the XXH3 digest of the seal's numbers after it,
+// seeded with the body's digest.
 constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
-                                        'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
-constexpr std::size_t kSealSize = kSeal.size() + 16;
+                                        'n', 'a', 'l', ' ', '2', '\r', '\n', '\0'};
+// The seal of the format before: no checksum and nothing that names its table.
+constexpr std::array<char, 13> kOldSeal = {'z', 'N', 'T', ' ', 'j', 'o', 'u',
+                                           'r', 'n', 'a', 'l', ' ', '1'};
+constexpr std::size_t kSealNumbers = 6;
+constexpr std::size_t kSealSize = kSeal.size() + 8 * kSealNumbers;
 constexpr std::size_t kExtentHeadSize = 16;
+constexpr std::size_t kRunHeadSize = 16;
+// The header that identifies a table is saved whole up to this size.
+constexpr std::size_t kIdentityLimit = std::size_t{64} << 10;
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
 // Runs from this size on are written as they come: copying them into the buffer would
 // cost more (fresh memory, a growing buffer) than the write it saves.
@@ -36,17 +54,40 @@ std::uint64_t Get64(const char* p) {
   return value;
 }
 
-[[noreturn]] void ThrowDamaged(const std::filesystem::path& journal) {
-  throw TableError("The journal " + journal.string() +
-                       " of an interrupted change is damaged; move it away to open the table "
-                       "as it is",
-                   "Журнал прерванного изменения " + journal.string() +
-                       " поврежден; уберите его, чтобы открыть таблицу в нынешнем виде");
+// Why a journal is not written back, in both languages.
+struct Unfit {
+  std::string english;
+  std::string russian;
+};
+
+Unfit Damaged() {
+  return {"it is damaged (its checksum or its structure does not hold)",
+          "он поврежден (не сходится его контрольная сумма или строение)"};
+}
+
+// Calls `piece(from, to)` for each piece of [offset, offset + size): the parts within one
+// sector each.
+template <typename Piece>
+void ForEachPiece(std::uint64_t offset, std::uint64_t size, Piece&& piece) {
+  const std::uint64_t end = offset + size;
+  for (std::uint64_t at = offset; at < end;) {
+    const std::uint64_t next = std::min(end, (at / kJournalPieceSize + 1) * kJournalPieceSize);
+    piece(at, next);
+    at = next;
+  }
+}
+std::uint64_t PieceCount(std::uint64_t offset, std::uint64_t size) {
+  if (size == 0) return 0;
+  return (offset + size - 1) / kJournalPieceSize - offset / kJournalPieceSize + 1;
 }
 
 void RemoveJournalFile(const std::filesystem::path& journal) {
   std::error_code error;
-  std::filesystem::remove(journal, error);
+  if (const int fault = FileCallFault(FileCall::kRemove, journal)) {
+    error = std::error_code(fault, std::generic_category());
+  } else {
+    std::filesystem::remove(journal, error);
+  }
   if (error) {
     throw TableError("Cannot remove the journal " + journal.string() + ": " + error.message(),
                      "Не удается удалить журнал " + journal.string() + ": " + error.message());
@@ -85,6 +126,235 @@ void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
   PutSavedBytesOver(content, offset, data, size);
 }
 
+// What is beside a table under its journal's name.
+enum class Found : std::uint8_t { kNothing, kUnsealed, kSealed, kUnfit };
+struct Examined {
+  Found found = Found::kNothing;
+  JournalContent content;
+  Unfit why;
+};
+
+// Reads and checks the journal's structure and checksum (not yet against the table).
+Examined ReadJournalFile(const std::filesystem::path& path) {
+  Examined examined;
+  bool not_regular = false;
+  const std::unique_ptr<RecordFile> file = RecordFile::OpenSideFile(path, not_regular);
+  if (not_regular) {
+    examined.found = Found::kUnfit;
+    examined.why = {"it is not a regular file (a folder, a symbolic link, a FIFO or a device)",
+                    "это не обычный файл (папка, символическая ссылка, канал или устройство)"};
+    return examined;
+  }
+  if (!file) return examined;
+  const std::uint64_t size = file->Size();
+  std::array<char, kSealSize> seal{};
+  const auto seal_read = static_cast<std::size_t>(std::min<std::uint64_t>(size, kSealSize));
+  file->ReadAt(0, seal.data(), seal_read);
+  // Written last: before it the seal's place holds zeros, and the table was not touched.
+  if (std::all_of(seal.begin(), seal.end(), [](char c) { return c == '\0'; })) {
+    examined.found = Found::kUnsealed;
+    return examined;
+  }
+  examined.found = Found::kUnfit;
+  if (std::memcmp(seal.data(), kOldSeal.data(), kOldSeal.size()) == 0) {
+    examined.why = {"it was written by an earlier version that does not record its table",
+                    "он записан прежней версией, которая не отмечала свою таблицу"};
+    return examined;
+  }
+  examined.why = Damaged();
+  if (size < kSealSize || std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) {
+    return examined;
+  }
+  const char* const numbers = seal.data() + kSeal.size() + 8;
+  JournalContent& content = examined.content;
+  content.original_size = Get64(numbers);
+  content.new_size = Get64(numbers + 8);
+  const std::uint64_t extent_count = Get64(numbers + 16);
+  const std::uint64_t run_count = Get64(numbers + 24);
+  const std::uint64_t body_size = Get64(numbers + 32);
+  if (body_size != size - kSealSize || size > content.bytes.max_size()) return examined;
+  // Read at once: a calculation's journal holds an extent or two for every record.
+  content.bytes.resize(static_cast<std::size_t>(size));
+  file->ReadAt(0, content.bytes.data(), content.bytes.size());
+  const std::uint64_t body_digest =
+      XXH3_64bits(content.bytes.data() + kSealSize, content.bytes.size() - kSealSize);
+  if (XXH3_64bits_withSeed(numbers, 8 * (kSealNumbers - 1), body_digest) !=
+      Get64(seal.data() + kSeal.size())) {
+    return examined;
+  }
+  std::size_t at = kSealSize;
+  const std::size_t total = content.bytes.size();
+  for (std::uint64_t i = 0; i < extent_count; ++i) {
+    if (total - at < kExtentHeadSize) return examined;
+    const std::uint64_t offset = Get64(content.bytes.data() + at);
+    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
+    at += kExtentHeadSize;
+    // Saved bytes are the table's before the group, so they lie within its old length.
+    if (total - at < length || offset > content.original_size ||
+        length > content.original_size - offset) {
+      return examined;
+    }
+    const auto extent_size = static_cast<std::size_t>(length);
+    content.extents.push_back({offset, at, extent_size});
+    content.longest = std::max(content.longest, extent_size);
+    at += extent_size;
+  }
+  for (std::uint64_t i = 0; i < run_count; ++i) {
+    if (total - at < kRunHeadSize) return examined;
+    const std::uint64_t offset = Get64(content.bytes.data() + at);
+    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
+    at += kRunHeadSize;
+    if (offset > content.original_size || length > content.original_size - offset ||
+        (total - at) / 8 < PieceCount(offset, length)) {
+      return examined;
+    }
+    ForEachPiece(offset, length, [&](std::uint64_t from, std::uint64_t to) {
+      content.pieces.push_back(
+          {from, static_cast<std::uint32_t>(to - from), Get64(content.bytes.data() + at)});
+      at += 8;
+    });
+  }
+  if (at != total) return examined;
+  std::sort(content.extents.begin(), content.extents.end(),
+            [](const JournalContent::Extent& a, const JournalContent::Extent& b) {
+              return a.offset < b.offset;
+            });
+  std::sort(content.pieces.begin(), content.pieces.end(),
+            [](const JournalContent::Piece& a, const JournalContent::Piece& b) {
+              return a.offset < b.offset;
+            });
+  examined.found = Found::kSealed;
+  return examined;
+}
+
+// Whether writing the journal back onto `table` changes only bytes that hold exactly what
+// the interrupted group wrote: each byte where the saved bytes differ from the table's
+// must lie in a piece whose bytes have the new bytes' digest. Bytes past the table's end
+// are cut off or missing, and the length itself lies between the old and the new one.
+std::optional<Unfit> CheckAgainstTable(const RecordFile& table, const JournalContent& content) {
+  const std::uint64_t size = table.Size();
+  const std::uint64_t low = std::min(content.original_size, content.new_size);
+  const std::uint64_t high = std::max(content.original_size, content.new_size);
+  if (size < low || size > high) {
+    const std::string lengths = std::to_string(content.original_size);
+    return Unfit{
+        "it was made for a table of " + lengths + " bytes, the table has " + std::to_string(size),
+        "он сделан для таблицы длиной " + lengths + " байт, а в таблице " + std::to_string(size) +
+            " байт"};
+  }
+  // The table is read a window at a time where extents lie, each window once.
+  constexpr std::uint64_t kWindow = std::uint64_t{1} << 20;  // a multiple of a piece
+  std::string now;
+  std::string before;
+  const auto check_window = [&](std::uint64_t window) -> std::optional<Unfit> {
+    const auto length = static_cast<std::size_t>(std::min(kWindow, size - window));
+    now.resize(length);
+    table.ReadAt(window, now.data(), length);
+    before = now;
+    PutSavedBytesOver(content, window, before.data(), length);
+    for (std::size_t at = 0; at < length;) {
+      const auto differs = std::mismatch(now.begin() + static_cast<std::ptrdiff_t>(at), now.end(),
+                                         before.begin() + static_cast<std::ptrdiff_t>(at));
+      if (differs.first == now.end()) break;
+      const std::uint64_t offset = window + static_cast<std::uint64_t>(differs.first - now.begin());
+      const auto piece = std::lower_bound(content.pieces.begin(), content.pieces.end(), offset,
+                                          [](const JournalContent::Piece& p, std::uint64_t where) {
+                                            return p.offset + p.size <= where;
+                                          });
+      // Pieces lie within one sector, so within one window.
+      if (piece == content.pieces.end() || piece->offset > offset ||
+          piece->offset + piece->size > window + length ||
+          XXH3_64bits(now.data() + (piece->offset - window), piece->size) != piece->digest) {
+        return Unfit{"the table's bytes at offset " + std::to_string(offset) +
+                         " are neither those before nor those after the interrupted change",
+                     "байты таблицы по смещению " + std::to_string(offset) +
+                         " не совпадают ни с прежними, ни с новыми"};
+      }
+      at = static_cast<std::size_t>(piece->offset + piece->size - window);
+    }
+    return std::nullopt;
+  };
+  std::uint64_t checked_to = 0;  // every window below this is checked
+  for (const JournalContent::Extent& extent : content.extents) {
+    const std::uint64_t end = std::min<std::uint64_t>(extent.offset + extent.size, size);
+    for (std::uint64_t window = std::max(checked_to, extent.offset / kWindow * kWindow);
+         window < end; window += kWindow) {
+      if (std::optional<Unfit> unfit = check_window(window)) return unfit;
+      checked_to = window + kWindow;
+    }
+  }
+  return std::nullopt;
+}
+
+// "zNT.jnl.unused-YYYYMMDD-HHMMSS" beside the journal (with "-2" and on when that is taken).
+std::filesystem::path AsideName(const std::filesystem::path& journal) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  std::array<char, 32> stamp{};
+  std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
+  const std::filesystem::path base = journal.filename().string() + ".unused-" + stamp.data();
+  std::filesystem::path aside = journal.parent_path() / base;
+  for (int n = 2; n < 1000; ++n) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error))) break;
+    aside = journal.parent_path() / (base.string() + "-" + std::to_string(n));
+  }
+  return aside;
+}
+
+// Moves the journal (or whatever bears its name: the entry itself, never what a link points
+// to) aside and tells the operator why; throws when it cannot be moved.
+void SetAside(const RecordFile& table, const std::filesystem::path& journal, const Unfit& why) {
+  const std::filesystem::path aside = AsideName(journal);
+  std::error_code error;
+  if (const int fault = FileCallFault(FileCall::kRename, journal, 0, 0, &aside)) {
+    error = std::error_code(fault, std::generic_category());
+  } else {
+    std::filesystem::rename(journal, aside, error);
+  }
+  if (error == std::errc::no_such_file_or_directory) return;  // another reader moved it
+  if (error) {
+    throw TableError("The journal " + journal.string() +
+                         " of an interrupted change does not fit table " + table.Path().string() +
+                         " (" + why.english + ") and cannot be moved aside: " + error.message(),
+                     "Журнал прерванного изменения " + journal.string() +
+                         " не подходит к таблице " + table.Path().string() + " (" + why.russian +
+                         "), и его не удается отложить: " + error.message());
+  }
+  SyncFolderOf(journal);
+  NotifyOperator(
+      OperatorError("The journal " + journal.string() +
+                        " of an interrupted change was not written back into table " +
+                        table.Path().string() + ": " + why.english + ". It was moved aside as " +
+                        aside.string() + "; the table is used as it is.",
+                    "Журнал прерванного изменения " + journal.string() + " не применен к таблице " +
+                        table.Path().string() + ": " + why.russian + ". Он отложен как " +
+                        aside.string() + "; таблица используется в нынешнем виде."));
+}
+
+// The journal beside `table`, checked; one that does not fit is set aside (its content is
+// then of no use).
+Examined ExamineJournal(const RecordFile& table, bool own_failure) {
+  const std::filesystem::path path = JournalPathOf(table.Path());
+  Examined examined = ReadJournalFile(path);
+  if (examined.found == Found::kSealed && !own_failure) {
+    if (std::optional<Unfit> unfit = CheckAgainstTable(table, examined.content)) {
+      examined.found = Found::kUnfit;
+      examined.why = std::move(*unfit);
+    }
+  }
+  if (examined.found == Found::kUnfit) {
+    SetAside(table, path, examined.why);
+    examined.content = {};
+  }
+  return examined;
+}
+
 }  // namespace
 
 std::filesystem::path JournalPathOf(const std::filesystem::path& table) {
@@ -95,8 +365,40 @@ std::filesystem::path JournalPathOf(const std::filesystem::path& table) {
   return journal;
 }
 
+// The body's digest as it is written, and the digests of the new bytes (in runs) that go
+// after the extents.
+struct JournalWriter::Digests {
+  XXH3_state_t body{};
+  std::string runs;
+  std::uint64_t run_count = 0;
+  Digests() { XXH3_64bits_reset(&body); }
+};
+
 JournalWriter::JournalWriter(std::filesystem::path table, std::uint64_t original_size)
-    : table_(std::move(table)), path_(JournalPathOf(table_)), original_size_(original_size) {}
+    : table_(std::move(table)),
+      path_(JournalPathOf(table_)),
+      original_size_(original_size),
+      digests_(std::make_unique<Digests>()) {}
+
+void JournalWriter::OpenFile() {
+  if (file_) return;
+  file_ = RecordFile::CreateNew(path_);
+  end_ = kSealSize;  // the seal goes before the extents, last
+}
+
+void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::size_t size) {
+  if (offset >= original_size_ || size == 0) return;
+  // Bytes past the old length are cut off by a rollback: nothing there to compare.
+  const auto within =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, original_size_ - offset));
+  std::string& runs = digests_->runs;
+  Put64(runs, offset);
+  Put64(runs, within);
+  ForEachPiece(offset, within, [&](std::uint64_t from, std::uint64_t to) {
+    Put64(runs, XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
+  });
+  ++digests_->run_count;
+}
 
 JournalWriter::~JournalWriter() {
   // A group that failed before its seal leaves nothing behind; a sealed journal stays
@@ -110,10 +412,7 @@ JournalWriter::~JournalWriter() {
 
 void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_t size) {
   if (size == 0) return;
-  if (!file_) {
-    file_ = RecordFile::Create(path_);
-    end_ = kSealSize;  // the seal goes before the extents, last
-  }
+  OpenFile();
   Put64(buffer_, offset);
   Put64(buffer_, size);
   ++extents_;
@@ -137,10 +436,7 @@ void JournalWriter::SaveRecordRanges(std::uint64_t offset, char* old_bytes, std:
   }
   const std::size_t records = size / record_size;
   if (records != 0) {
-    if (!file_) {
-      file_ = RecordFile::Create(path_);
-      end_ = kSealSize;
-    }
+    OpenFile();
     Flush();
     // Record r's extents go at r * laid_out, no further than where record r + 1 begins:
     // each is put together aside first, since its heads would overwrite its own bytes.
@@ -165,6 +461,7 @@ void JournalWriter::SaveRecordRanges(std::uint64_t offset, char* old_bytes, std:
 }
 
 void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
+  XXH3_64bits_update(&digests_->body, bytes, size);
   file_->WriteAt(end_, bytes, size);
   file_->StartSync(end_, size);
   end_ += size;
@@ -173,6 +470,7 @@ void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
 
 void JournalWriter::Flush() {
   if (buffer_.empty()) return;
+  XXH3_64bits_update(&digests_->body, buffer_.data(), buffer_.size());
   file_->WriteAt(end_, buffer_.data(), buffer_.size());
   file_->StartSync(end_, buffer_.size());
   end_ += buffer_.size();
@@ -191,14 +489,42 @@ void JournalWriter::PutOnDisk() {
   folder_on_disk_ = true;
 }
 
-void JournalWriter::Seal() {
+void JournalWriter::Seal(const RecordFile& table, std::uint64_t new_size) {
   if (!file_) return;
+  // The old header: saved even when the group leaves it as it is, so that the journal is
+  // checked against the table it was made for.
+  std::array<char, 32> head{};
+  const auto head_size = static_cast<std::size_t>(std::min<std::uint64_t>(original_size_, 32));
+  table.ReadAt(0, head.data(), head_size);
+  std::size_t identity = head_size;
+  if (head_size == head.size()) {
+    const std::size_t header_size =
+        static_cast<unsigned char>(head[8]) | std::size_t{static_cast<unsigned char>(head[9])} << 8;
+    identity = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {original_size_, std::max(header_size, head_size), kIdentityLimit}));
+  }
+  std::string header(identity, '\0');
+  table.ReadAt(0, header.data(), header.size());
+  Save(0, header.data(), header.size());
   Flush();
+  if (!digests_->runs.empty()) {
+    XXH3_64bits_update(&digests_->body, digests_->runs.data(), digests_->runs.size());
+    file_->WriteAt(end_, digests_->runs.data(), digests_->runs.size());
+    end_ += digests_->runs.size();
+    on_disk_ = false;
+  }
   // Each flush waits for the disk: none for bytes that are there already.
   if (!on_disk_) file_->Sync();
+  std::string numbers;
+  Put64(numbers, original_size_);
+  Put64(numbers, new_size);
+  Put64(numbers, extents_);
+  Put64(numbers, digests_->run_count);
+  Put64(numbers, end_ - kSealSize);
   std::string seal(kSeal.data(), kSeal.size());
-  Put64(seal, original_size_);
-  Put64(seal, extents_);
+  Put64(seal,
+        XXH3_64bits_withSeed(numbers.data(), numbers.size(), XXH3_64bits_digest(&digests_->body)));
+  seal += numbers;
   file_->WriteAt(0, seal.data(), seal.size());
   file_->Sync();
   if (!folder_on_disk_) SyncFolderOf(path_);
@@ -211,56 +537,20 @@ void JournalWriter::Remove() {
   RemoveJournalFile(path_);
 }
 
-std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
-  const std::filesystem::path path = JournalPathOf(table);
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return std::nullopt;
-  const std::unique_ptr<RecordFile> file = RecordFile::Open(path);
-  const std::uint64_t size = file->Size();
-  FoundJournal found;
-  if (size < kSealSize) return found;
-  std::array<char, kSealSize> seal{};
-  file->ReadAt(0, seal.data(), seal.size());
-  if (std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) return found;
-  found.sealed = true;
-  JournalContent& content = found.content;
-  content.original_size = Get64(seal.data() + kSeal.size());
-  const std::uint64_t count = Get64(seal.data() + kSeal.size() + 8);
-  // Read at once: a calculation's journal holds an extent or two for every record.
-  if (size > content.bytes.max_size()) ThrowDamaged(path);
-  content.bytes.resize(static_cast<std::size_t>(size));
-  file->ReadAt(0, content.bytes.data(), content.bytes.size());
-  std::size_t at = kSealSize;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (content.bytes.size() - at < kExtentHeadSize) ThrowDamaged(path);
-    const std::uint64_t offset = Get64(content.bytes.data() + at);
-    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
-    at += kExtentHeadSize;
-    // Saved bytes are the table's before the group, so they lie within its old length.
-    if (content.bytes.size() - at < length || offset > content.original_size ||
-        length > content.original_size - offset) {
-      ThrowDamaged(path);
-    }
-    const auto extent_size = static_cast<std::size_t>(length);
-    content.extents.push_back({offset, at, extent_size});
-    content.longest = std::max(content.longest, extent_size);
-    at += extent_size;
-  }
-  std::sort(content.extents.begin(), content.extents.end(),
-            [](const JournalContent::Extent& a, const JournalContent::Extent& b) {
-              return a.offset < b.offset;
-            });
-  return found;
+std::optional<JournalContent> FittingJournal(const RecordFile& table) {
+  Examined examined = ExamineJournal(table, false);
+  if (examined.found != Found::kSealed) return std::nullopt;
+  return std::move(examined.content);
 }
 
-void RollBackJournal(RecordFile& table) {
-  const std::optional<FoundJournal> found = ReadJournal(table.Path());
-  if (!found) return;
-  if (found->sealed) {
+void RollBackJournal(RecordFile& table, bool own_failure) {
+  const Examined examined = ExamineJournal(table, own_failure);
+  if (examined.found == Found::kNothing || examined.found == Found::kUnfit) return;
+  if (examined.found == Found::kSealed) {
     // Extents that lie close together are written back a window at a time: one write
     // instead of one for each of a record's few saved fields.
     constexpr std::size_t kWindow = std::size_t{1} << 20;
-    const JournalContent& content = found->content;
+    const JournalContent& content = examined.content;
     const std::uint64_t file_size = table.Size();
     std::string window;
     for (std::size_t i = 0; i < content.extents.size();) {

@@ -141,47 +141,6 @@ TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
 // A sealed journal that this program cannot have written (cut short, or holding bytes past
 // the table's old end) is refused by a reader and a writer alike, with a message that names
 // it; the table and the journal are left as they are.
-TEST(MeasurementTableOpen, ADamagedJournalIsRefusedAndLeftWithTheTable) {
-  TempDir dir;
-  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 20), testing::Point(2, 20, 40)});
-  const std::string table = ReadFileBytes(file);
-  const auto number = [](std::uint64_t value) {
-    std::string bytes;
-    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-  };
-  struct Case {
-    const char* name;
-    std::uint64_t offset;
-    std::uint64_t length;
-    std::size_t bytes_present;
-  };
-  const Case cases[] = {{"cut short", 600, 100, 40},
-                        {"past the old end", table.size() - 10, 20, 20},
-                        {"at no place in the table", ~std::uint64_t{0} - 5, 10, 10}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string journal = std::string("zNT journal 1\r\n", 16) + number(table.size()) +
-                                number(1) + number(c.offset) + number(c.length) +
-                                std::string(c.bytes_present, 'j');
-    WriteFileBytes(JournalPathOf(file), journal);
-    for (const bool writer : {false, true}) {
-      std::optional<TableLock> lock;
-      if (writer) lock.emplace(file, LockMode::kExclusive);
-      try {
-        MeasurementTable::Open(file);
-        ADD_FAILURE() << "opened with a damaged journal, writer: " << writer;
-      } catch (const TableError& error) {
-        EXPECT_NE(std::string(error.what()).find("zNT.jnl of an interrupted change is damaged"),
-                  std::string::npos)
-            << error.what();
-      }
-    }
-    EXPECT_EQ(ReadFileBytes(file), table);
-    EXPECT_EQ(ReadFileBytes(JournalPathOf(file)), journal);
-  }
-}
-
 // An append killed between its record and the header's new count leaves one whole record
 // more than the header says (with or without the end-of-file mark after it): the header's
 // count holds, and the next write cuts the extra record off.
