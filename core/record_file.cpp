@@ -301,12 +301,16 @@ void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
   }
 }
 
-void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+void RecordFile::RequireWritable() const {
   if (read_only_) {
     throw TableError(
         "Table " + path_.string() + " is read-only: the change was not stored",
         "Таблица " + path_.string() + " открыта только для чтения: изменение не сохранено");
   }
+}
+
+void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+  RequireWritable();
   while (size > 0) {
     const long long put = WriteSome(descriptor_, path_, offset, data, size);
     if (put < 0 && errno == EINTR) continue;

@@ -34,6 +34,8 @@ class RecordFile {
 
   const std::filesystem::path& Path() const { return path_; }
   bool IsReadOnly() const { return read_only_; }
+  // Throws the TableError that a write to a read-only file gives.
+  void RequireWritable() const;
   std::uint64_t Size() const;
   void ReadAt(std::uint64_t offset, char* data, std::size_t size) const;
   // Writes past the end grow the file. Throws TableError when the file is read-only or

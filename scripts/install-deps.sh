@@ -9,7 +9,7 @@ packages=(
   libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
-  python3 python3-dbfread
+  python3 python3-dbfread python3-numpy
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
 )
