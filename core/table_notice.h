@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 

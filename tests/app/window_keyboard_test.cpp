@@ -47,6 +47,7 @@ class BoxesAnsweredByEnter {
  private:
   QStringList texts_;
   QPointer<QMessageBox> last_;
+  znt::testing::BoxesExpected expected_;
   QTimer timer_;
 };
 
