@@ -10,6 +10,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_module.h"
+#include "core/table_notice.h"
 #include "znt_version.h"
 
 #ifdef _WIN32
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  // Told as the command goes on, on the error output, without stopping it.
+  znt::SetTableNoticeHandler(
+      [](const znt::OperatorError& notice) { std::cerr << "zntcli: " << notice.what() << '\n'; });
   const std::vector<std::string> arguments = Arguments(argc, argv);
   if (arguments.empty()) {
     std::cerr << "zntcli: no command given\n\n";

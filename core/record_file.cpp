@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -390,6 +391,18 @@ std::uint64_t PhysicalMemorySize() {
   }
 #endif
   return std::numeric_limits<std::uint64_t>::max();
+}
+
+MemoryBound TableMemoryBound() {
+  MemoryBound bound{PhysicalMemorySize(), false};
+#ifndef _WIN32
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < bound.bytes) {
+    bound = {static_cast<std::uint64_t>(limit.rlim_cur), true};
+  }
+#endif
+  return bound;
 }
 
 }  // namespace znt

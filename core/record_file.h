@@ -71,4 +71,12 @@ void SyncFolderOf(const std::filesystem::path& file);
 // bound for what a table image may take.
 std::uint64_t PhysicalMemorySize();
 
+// The memory a table image may take at most: the computer's physical memory, or this
+// process's limit on its address space (ulimit -v) when that is smaller.
+struct MemoryBound {
+  std::uint64_t bytes;
+  bool process_limit;  // the address-space limit, not the physical memory
+};
+MemoryBound TableMemoryBound();
+
 }  // namespace znt

@@ -73,7 +73,9 @@ RecordImage::Tail RecordImage::Read(const TableBytes& bytes, std::uint32_t count
             std::to_string(needed) + " байт), в файле " + std::to_string(size) + " байт");
   }
   const std::uint64_t extra = size - needed;
-  const bool interrupted_append = extra == record_size || extra == record_size + 1u;
+  // More than an end mark and at most a record and its end mark: an append cut short
+  // anywhere (a full disk, a power cut that kept part of the record) before its count.
+  const bool interrupted_append = extra > 1 && extra <= record_size + 1u;
   if (extra > 1 && !interrupted_append) {
     throw TableError(name + " does not match its header: " + std::to_string(count) +
                          " records of " + std::to_string(record_size) + " bytes need " +
@@ -83,18 +85,23 @@ RecordImage::Tail RecordImage::Read(const TableBytes& bytes, std::uint32_t count
                          " байт занимают " + std::to_string(needed) + " байт, в файле " +
                          std::to_string(size) + " байт");
   }
-  const std::uint64_t memory = PhysicalMemorySize();
+  const MemoryBound memory = TableMemoryBound();
   auto too_large = [&] {
-    return TableError(name + " is too large to be read: " + std::to_string(count) + " records of " +
-                          std::to_string(record_size) + " bytes take " + std::to_string(needed) +
-                          " bytes, this computer has " + std::to_string(memory) +
-                          " bytes of memory",
-                      "Таблица " + table_.string() +
-                          " слишком велика для чтения: " + std::to_string(count) + " записей по " +
-                          std::to_string(record_size) + " байт занимают " + std::to_string(needed) +
-                          " байт, а памяти в компьютере " + std::to_string(memory) + " байт");
+    const std::string bytes_text = std::to_string(memory.bytes);
+    return TableError(
+        name + " is too large to be read: " + std::to_string(count) + " records of " +
+            std::to_string(record_size) + " bytes take " + std::to_string(needed) + " bytes, " +
+            (memory.process_limit
+                 ? "the memory limit of this process (ulimit -v) is " + bytes_text + " bytes"
+                 : "this computer has " + bytes_text + " bytes of memory"),
+        "Таблица " + table_.string() + " слишком велика для чтения: " + std::to_string(count) +
+            " записей по " + std::to_string(record_size) + " байт занимают " +
+            std::to_string(needed) + " байт, а " +
+            (memory.process_limit
+                 ? "предел памяти этого процесса (ulimit -v) — " + bytes_text + " байт"
+                 : "памяти в компьютере " + bytes_text + " байт"));
   };
-  if (needed > memory || needed - header_size > records_.max_size()) throw too_large();
+  if (needed > memory.bytes || needed - header_size > records_.max_size()) throw too_large();
   earlier_unchanged_ = false;
   if (!earlier || !ReadOver(bytes, count, header, *earlier)) {
     try {

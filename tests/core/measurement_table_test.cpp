@@ -88,8 +88,8 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"not a dBASE table",
        [](std::string) { return std::string("NUM;X;Y\n1;10;25\n2;20;44\n3;30;66\n", 33); },
        "not a dBASE"},
-      {"one byte beyond the end-of-file mark", [](std::string b) { return b + '\x1A'; },
-       "does not match its header"},
+      {"more than a record and its end mark beyond the records",
+       [](std::string b) { return b + std::string(350, '\x1A'); }, "does not match its header"},
       {"record count too small for the file by more than a record",
        [](std::string b) { return b.replace(4, 1, 1, '\x00'); }, "does not match its header"},
       {"record count times size past the file's end",
@@ -152,11 +152,14 @@ TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNex
   const std::size_t record_size = 349;
   const std::string one_record_table = one.substr(0, one.size() - 1 - record_size) + '\x1A';
   const auto file = dir.Path() / "zNT.DBF";
-  for (const bool end_mark : {true, false}) {
+  // The whole record with or without its end mark, or only a part of it (a write cut
+  // short by a full disk, a power cut that kept the first sectors of a record).
+  const std::size_t one_record_end = one.size() - 1 - record_size;
+  for (const std::size_t kept : {record_size + 1, record_size, std::size_t{300}, std::size_t{2}}) {
     for (const bool held : {false, true}) {  // a grid Post, a calculation's stored Posts
-      SCOPED_TRACE(std::string(end_mark ? "with" : "without") + " the end mark, " +
+      SCOPED_TRACE(std::to_string(kept) + " bytes past the header's records, " +
                    (held ? "held writes" : "a single write"));
-      WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
+      WriteFileBytes(file, one.substr(0, one_record_end + kept));
       TableCursor cursor(TableAtPath(file));
       cursor.Open();
       EXPECT_EQ(cursor.RecordCount(), 1);
@@ -172,6 +175,36 @@ TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNex
     }
   }
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Under a limit on the process's address space (ulimit -v) the limit is named, not the
+// computer's memory. (A sanitizer's own mappings do not fit under such a limit.)
+TEST(MeasurementTableOpen, RefusesATableLargerThanTheProcesssMemoryLimitNamingIt) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  constexpr std::uint64_t kLimit = std::uint64_t{4} << 30;
+  const std::uint64_t count = kLimit / 349 + 1;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  const auto file = dir.Path() / "zNT.DBF";
+  WriteFileBytes(file, bytes.substr(0, 513));
+  std::error_code error;
+  std::filesystem::resize_file(file, 513 + count * 349 + 1, error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{kLimit, kLimit};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const std::string message = OpenError(file);
+    ::_exit(message.find("the memory limit of this process (ulimit -v) is " +
+                         std::to_string(kLimit) + " bytes") != std::string::npos
+                ? 0
+                : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
 
 TEST(MeasurementTableOpen, RefusesATableLargerThanMemoryNamingItsSize) {
   TempDir dir;
