@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "core/file_calls.h"
 #include "core/table_error.h"
@@ -391,6 +392,32 @@ std::uint64_t PhysicalMemorySize() {
   }
 #endif
   return std::numeric_limits<std::uint64_t>::max();
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit) {
+  const int fd = OpenDescriptor(path, kReadOnly);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) throw std::system_error(errno == EISDIR ? ENODEV : errno, std::generic_category());
+  struct Closing {
+    int fd;
+    ~Closing() { CloseDescriptor(fd); }
+  } const closing{fd};
+  const long long size = DescriptorSize(fd);
+  if (size < 0) throw std::system_error(errno, std::generic_category());
+  if (static_cast<unsigned long long>(size) > limit) {
+    throw std::system_error(EFBIG, std::generic_category());
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const long long got = ReadSome(fd, length, bytes.data() + length, bytes.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category());
+    if (got == 0) break;  // shorter by now: what is there
+    length += static_cast<std::size_t>(got);
+  }
+  bytes.resize(length);
+  return bytes;
 }
 
 MemoryBound TableMemoryBound() {

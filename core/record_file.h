@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace znt {
 
@@ -66,6 +68,12 @@ class RecordFile {
 // Waits until the folder's entries (a created or removed file) are on the disk; does
 // nothing where the system has no such operation (Windows).
 void SyncFolderOf(const std::filesystem::path& file);
+
+// A small file read whole: opened without waiting (a FIFO) and only when it is a regular
+// file (a link is followed), at most `limit` bytes. nullopt when it is missing; throws
+// std::system_error (ENODEV for anything but a regular file, EFBIG when it is larger than
+// `limit`, or the system's error).
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit);
 
 // The computer's physical memory in bytes (the largest value when it cannot be told): the
 // bound for what a table image may take.

@@ -23,6 +23,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,15 +133,19 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
   }
 }
 
-TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
+TEST(MeasurementTableOpen, RefusesAMissingFileAFolderAndAFifoAtOnce) {
   TempDir dir;
   EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
   EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
+#ifndef _WIN32
+  // Opened for reading, a FIFO would wait for a writer for ever.
+  const auto fifo = dir.Path() / "zNT.DBF";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(OpenError(fifo).find("is not a regular file"), std::string::npos) << OpenError(fifo);
+  EXPECT_THROW(TableLock(fifo, LockMode::kExclusive), TableError);
+#endif
 }
 
-// A sealed journal that this program cannot have written (cut short, or holding bytes past
-// the table's old end) is refused by a reader and a writer alike, with a message that names
-// it; the table and the journal are left as they are.
 // An append killed between its record and the header's new count leaves one whole record
 // more than the header says (with or without the end-of-file mark after it): the header's
 // count holds, and the next write cuts the extra record off.
