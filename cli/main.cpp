@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -110,6 +111,12 @@ int RunCommand(const CliCommand& command, const std::vector<std::string>& args) 
     std::cerr << "zntcli " << command.name << ": " << error.what() << "\nUsage: zntcli "
               << command.usage << '\n';
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "zntcli " << command.name
+              << ": not enough memory for this command (the computer's memory or the "
+                 "process's limit, ulimit -v)\n";
+    return kExitFailure;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "zntcli " << command.name << ": " << error.what() << '\n';
