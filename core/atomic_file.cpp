@@ -270,8 +270,13 @@ FileReplacement::FileReplacement(const fs::path& target)
     ThrowFileError(FileStep::kCreate, target_, loop.message(), loop);
   }
   // A device, FIFO or socket in the file's place (through a link too) is never swapped
-  // for a regular file; a folder is refused by the rename.
-  if (fs::exists(replaced) && !fs::is_regular_file(replaced) && !fs::is_directory(replaced)) {
+  // for a regular file, and a folder is never replaced: both are refused before anything
+  // is written, so that a caller learns it before it changes anything else.
+  if (fs::is_directory(replaced)) {
+    const std::error_code folder = std::make_error_code(std::errc::is_a_directory);
+    ThrowFileError(FileStep::kReplace, target_, folder.message(), folder);
+  }
+  if (fs::exists(replaced) && !fs::is_regular_file(replaced)) {
     ThrowFileError(FileStep::kReplace, target_, ": not a regular file", ": это не обычный файл");
   }
   const fs::path folder = FolderOf(replaced_);

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/journal_ahead.h"
 #include "core/parts_side_by_side.h"
 #include "core/record_file.h"
 #include "core/record_image.h"
+#include "core/table_error.h"
 #include "core/table_journal.h"
 
 namespace znt::detail {
@@ -162,7 +165,8 @@ void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const c
 
 }  // namespace
 
-void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<JournalAhead> ahead) {
+void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<JournalAhead> ahead,
+                const CompanionFile& companion) {
   const std::uint64_t header_size = group.header.size();
   const std::uint64_t end = header_size + std::uint64_t{group.records_size};
   const std::uint64_t old_size = file.Size();
@@ -213,7 +217,13 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   }
   // Every changed block was found above: without one, and without a length to restore,
   // there is nothing to store (a journal saved ahead goes unsealed).
-  if (writes.empty() && old_size == new_size) return;
+  if (writes.empty() && old_size == new_size) {
+    if (companion) companion().Commit();
+    return;
+  }
+  // Whatever keeps the companion from being written shows here, before the table is touched.
+  FileReplacement* const together = companion ? &companion() : nullptr;
+  if (together) journal.writer->Attach(*together);
   for (const PendingWrite& write : writes) {
     journal.writer->NoteNewBytes(write.offset, write.bytes, write.size);
   }
@@ -230,6 +240,23 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
     }
     if (old_size > new_size) file.Resize(new_size);
     file.Sync();
+    if (together) together->Commit();
+  } catch (const OperatorError& error) {
+    // The message says what became of the table: written back at once, or by the journal
+    // that stays beside it at the next write or command.
+    try {
+      RollBackJournal(file, /*own_failure=*/true);
+    } catch (...) {
+      throw TableError(std::string(error.what()) +
+                           ". The change was not stored; the journal beside the table undoes "
+                           "what reached it at the next command.",
+                       error.Russian() +
+                           ". Изменение не сохранено; журнал рядом с таблицей отменит то, что "
+                           "успело в нее попасть, при следующей команде.");
+    }
+    throw TableError(
+        std::string(error.what()) + ". The change was not stored: the table is as it was.",
+        error.Russian() + ". Изменение не сохранено: таблица осталась прежней.");
   } catch (...) {
     try {
       RollBackJournal(file, /*own_failure=*/true);

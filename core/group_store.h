@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/table_journal.h"
+
 namespace znt {
 class JournalAhead;
 class RecordFile;
@@ -29,7 +31,9 @@ struct HeldGroup {
 // bytes go into the table in place (the file stays the same file, so locks and other
 // programs' open handles stay valid), the table is put on the disk and the journal
 // removed. A failure on the way writes the journal back at once and throws. Under the
-// table's exclusive lock; `file` may be written.
-void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<JournalAhead> ahead);
+// table's exclusive lock; `file` may be written. `companion`, when given, commits with the
+// group (see CompanionFile): its new content is in place before the journal goes.
+void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<JournalAhead> ahead,
+                const CompanionFile& companion = {});
 
 }  // namespace znt::detail

@@ -342,7 +342,7 @@ std::vector<RecordRange> MeasurementTable::State::RangesInRecord(const FieldMask
   return joined;
 }
 
-void MeasurementTable::StoreHeldWrites() {
+void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {
   State& s = *state_;
   if (!s.holding_writes) return;
   s.image.EncodeDeferred();
@@ -351,11 +351,14 @@ void MeasurementTable::StoreHeldWrites() {
   s.group_lock.reset();
   // Ends (its journal gone unless sealed) before the lock is given up.
   std::unique_ptr<JournalAhead> ahead = std::move(s.journal_ahead);
-  if (s.changed_begin >= s.changed_end && !s.tail.needs_writing) return;
+  if (s.changed_begin >= s.changed_end && !s.tail.needs_writing) {
+    if (companion) companion().Commit();
+    return;
+  }
   s.file->RequireWritable();
   const detail::HeldGroup group{s.header,     s.image.Bytes(), s.image.Size(),
                                 s.tail.bytes, s.changed_begin, s.changed_end};
-  detail::StoreGroup(*s.file, group, std::move(ahead));
+  detail::StoreGroup(*s.file, group, std::move(ahead), companion);
   s.tail.needs_writing = false;
 }
 

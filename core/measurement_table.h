@@ -9,6 +9,7 @@
 
 #include "core/measurement_record.h"
 #include "core/record_file.h"
+#include "core/table_journal.h"
 
 namespace znt {
 
@@ -104,8 +105,9 @@ class MeasurementTable {
   // on the disk. DropHeldWrites forgets that writes are held (the image keeps the changes).
   // `expected` fields of every record (a calculation's results) let their old bytes be
   // saved into the journal while the group is made, so that the store has less left to do.
+  // `companion`, when given, commits with the changes (see CompanionFile).
   void HoldWrites(HeldChanges expected = HeldChanges::Some());
-  void StoreHeldWrites();
+  void StoreHeldWrites(const CompanionFile& companion = {});
   void DropHeldWrites() noexcept;
   // Gives up the header, record bytes and decoded values for a later Open of the file
   // (the table is closed after this).

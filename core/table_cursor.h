@@ -81,7 +81,7 @@ class TableCursor {
   // table's exclusive lock; StoreHeldWrites puts them all into the file as one atomic step
   // (see MeasurementTable). Use StoringTogether rather than these two.
   void HoldWrites(HeldChanges expected = HeldChanges::Some());
-  void StoreHeldWrites();
+  void StoreHeldWrites(const CompanionFile& companion = {});
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
   // or as the empty text. Throw TableError on a closed cursor or an empty table. The

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/file_calls.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
@@ -19,17 +20,19 @@ namespace znt {
 namespace {
 
 // The seal: these bytes, then (little-endian 64-bit numbers) the checksum, the table's
-// original length, its new length, the number of extents, the number of digest runs and
-// the length of the body that follows the seal. The body: each extent (its offset, its
-// length and its bytes), then each digest run (its offset, its length and the digest of
-// each of its pieces). The checksum is the XXH3 digest of the seal's numbers after it,
+// original length, its new length, the number of extents, the number of digest runs, the
+// number of companion files and the length of the body that follows the seal. The body:
+// each extent (its offset, its length and its bytes), then each digest run (its offset,
+// its length and the digest of each of its pieces), then each companion (the length and
+// UTF-8 bytes of its path, whether it had an old file, the length and bytes of the old
+// file's second name). The checksum is the XXH3 digest of the seal's numbers after it,
 // seeded with the body's digest.
 constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
                                         'n', 'a', 'l', ' ', '2', '\r', '\n', '\0'};
 // The seal of the format before: no checksum and nothing that names its table.
 constexpr std::array<char, 13> kOldSeal = {'z', 'N', 'T', ' ', 'j', 'o', 'u',
                                            'r', 'n', 'a', 'l', ' ', '1'};
-constexpr std::size_t kSealNumbers = 6;
+constexpr std::size_t kSealNumbers = 7;
 constexpr std::size_t kSealSize = kSeal.size() + 8 * kSealNumbers;
 constexpr std::size_t kExtentHeadSize = 16;
 constexpr std::size_t kRunHeadSize = 16;
@@ -81,7 +84,8 @@ std::uint64_t PieceCount(std::uint64_t offset, std::uint64_t size) {
   return (offset + size - 1) / kJournalPieceSize - offset / kJournalPieceSize + 1;
 }
 
-void RemoveJournalFile(const std::filesystem::path& journal) {
+// `stored`: the group is in the table, so a failure to put the removal on the disk says so.
+void RemoveJournalFile(const std::filesystem::path& journal, bool stored = false) {
   std::error_code error;
   if (const int fault = FileCallFault(FileCall::kRemove, journal)) {
     error = std::error_code(fault, std::generic_category());
@@ -92,7 +96,29 @@ void RemoveJournalFile(const std::filesystem::path& journal) {
     throw TableError("Cannot remove the journal " + journal.string() + ": " + error.message(),
                      "Не удается удалить журнал " + journal.string() + ": " + error.message());
   }
-  SyncFolderOf(journal);
+  try {
+    SyncFolderOf(journal);
+  } catch (const TableError& sync_error) {
+    if (!stored) throw;
+    throw TableError(std::string(sync_error.what()) + "; the change itself is stored",
+                     sync_error.Russian() + "; само изменение сохранено");
+  }
+}
+
+// The second name a companion's old file is kept under while its group commits: beside it,
+// in a form no other writer removes.
+std::filesystem::path KeptNameOf(const std::filesystem::path& target) {
+  return target.parent_path() / (target.filename().u8string() + ".zNT~old");
+}
+
+void RemoveQuietly(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (FileCallFault(FileCall::kRemove, file) == 0) std::filesystem::remove(file, ignored);
+}
+
+void PutString(std::string& out, const std::string& text) {
+  Put64(out, text.size());
+  out += text;
 }
 
 // Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
@@ -171,7 +197,8 @@ Examined ReadJournalFile(const std::filesystem::path& path) {
   content.new_size = Get64(numbers + 8);
   const std::uint64_t extent_count = Get64(numbers + 16);
   const std::uint64_t run_count = Get64(numbers + 24);
-  const std::uint64_t body_size = Get64(numbers + 32);
+  const std::uint64_t companion_count = Get64(numbers + 32);
+  const std::uint64_t body_size = Get64(numbers + 40);
   if (body_size != size - kSealSize || size > content.bytes.max_size()) return examined;
   // Read at once: a calculation's journal holds an extent or two for every record.
   content.bytes.resize(static_cast<std::size_t>(size));
@@ -213,6 +240,25 @@ Examined ReadJournalFile(const std::filesystem::path& path) {
           {from, static_cast<std::uint32_t>(to - from), Get64(content.bytes.data() + at)});
       at += 8;
     });
+  }
+  const auto read_string = [&](std::string& text) {
+    if (total - at < 8) return false;
+    const std::uint64_t length = Get64(content.bytes.data() + at);
+    at += 8;
+    if (total - at < length) return false;
+    text.assign(content.bytes.data() + at, static_cast<std::size_t>(length));
+    at += static_cast<std::size_t>(length);
+    return true;
+  };
+  for (std::uint64_t i = 0; i < companion_count; ++i) {
+    std::string target;
+    std::string kept;
+    if (!read_string(target) || total - at < 8) return examined;
+    const bool existed = Get64(content.bytes.data() + at) != 0;
+    at += 8;
+    if (!read_string(kept) || target.empty()) return examined;
+    content.companions.push_back(
+        {std::filesystem::u8path(target), std::filesystem::u8path(kept), existed});
   }
   if (at != total) return examined;
   std::sort(content.extents.begin(), content.extents.end(),
@@ -371,6 +417,8 @@ struct JournalWriter::Digests {
   XXH3_state_t body{};
   std::string runs;
   std::uint64_t run_count = 0;
+  std::string companions;
+  std::uint64_t companion_count = 0;
   Digests() { XXH3_64bits_reset(&body); }
 };
 
@@ -384,6 +432,30 @@ void JournalWriter::OpenFile() {
   if (file_) return;
   file_ = RecordFile::CreateNew(path_);
   end_ = kSealSize;  // the seal goes before the extents, last
+}
+
+void JournalWriter::Attach(const FileReplacement& companion) {
+  OpenFile();
+  const std::filesystem::path& target = companion.ReplacedFile();
+  const std::filesystem::path kept = KeptNameOf(target);
+  RemoveQuietly(kept);  // left by a commit killed after its journal went
+  std::error_code error;
+  const bool existed =
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(target, error));
+  std::string kept_name;
+  // A file system without links keeps no old file: a rollback then leaves the target as it
+  // finds it.
+  if (existed) {
+    std::filesystem::create_hard_link(target, kept, error);
+    if (!error) {
+      kept_name = kept.u8string();
+      kept_.push_back(kept);
+    }
+  }
+  PutString(digests_->companions, target.u8string());
+  Put64(digests_->companions, existed ? 1 : 0);
+  PutString(digests_->companions, kept_name);
+  ++digests_->companion_count;
 }
 
 void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::size_t size) {
@@ -507,10 +579,11 @@ void JournalWriter::Seal(const RecordFile& table, std::uint64_t new_size) {
   table.ReadAt(0, header.data(), header.size());
   Save(0, header.data(), header.size());
   Flush();
-  if (!digests_->runs.empty()) {
-    XXH3_64bits_update(&digests_->body, digests_->runs.data(), digests_->runs.size());
-    file_->WriteAt(end_, digests_->runs.data(), digests_->runs.size());
-    end_ += digests_->runs.size();
+  for (const std::string* section : {&digests_->runs, &digests_->companions}) {
+    if (section->empty()) continue;
+    XXH3_64bits_update(&digests_->body, section->data(), section->size());
+    file_->WriteAt(end_, section->data(), section->size());
+    end_ += section->size();
     on_disk_ = false;
   }
   // Each flush waits for the disk: none for bytes that are there already.
@@ -520,6 +593,7 @@ void JournalWriter::Seal(const RecordFile& table, std::uint64_t new_size) {
   Put64(numbers, new_size);
   Put64(numbers, extents_);
   Put64(numbers, digests_->run_count);
+  Put64(numbers, digests_->companion_count);
   Put64(numbers, end_ - kSealSize);
   std::string seal(kSeal.data(), kSeal.size());
   Put64(seal,
@@ -534,7 +608,8 @@ void JournalWriter::Seal(const RecordFile& table, std::uint64_t new_size) {
 void JournalWriter::Remove() {
   if (!file_) return;
   file_.reset();
-  RemoveJournalFile(path_);
+  RemoveJournalFile(path_, /*stored=*/true);
+  for (const std::filesystem::path& kept : kept_) RemoveQuietly(kept);
 }
 
 std::optional<JournalContent> FittingJournal(const RecordFile& table) {
@@ -574,6 +649,28 @@ void RollBackJournal(RecordFile& table, bool own_failure) {
     }
     table.Resize(content.original_size);
     table.Sync();
+    // The companions as they were: the old file back under its name, or a new file that had
+    // none before removed. Done again harmlessly when a kill interrupts it.
+    for (const JournalContent::Companion& companion : content.companions) {
+      std::error_code error;
+      if (!companion.kept.empty() &&
+          std::filesystem::exists(std::filesystem::symlink_status(companion.kept, error))) {
+        if (const int fault =
+                FileCallFault(FileCall::kRename, companion.kept, 0, 0, &companion.target)) {
+          error = std::error_code(fault, std::generic_category());
+        } else {
+          std::filesystem::rename(companion.kept, companion.target, error);
+        }
+        if (error) {
+          throw TableError(
+              "Cannot put back file " + companion.target.u8string() + ": " + error.message(),
+              "Не удается вернуть файл " + companion.target.u8string() + ": " + error.message());
+        }
+      } else if (!companion.existed) {
+        RemoveQuietly(companion.target);
+      }
+      SyncFolderOf(companion.target);
+    }
   }
   RemoveJournalFile(JournalPathOf(table.Path()));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,15 @@
 
 namespace znt {
 
+class FileReplacement;
 class RecordFile;
+
+// A replaced file that belongs to a group's commit (the calculation's log): called once
+// the group knows it will store, before the table is touched, it gives the replacement with
+// its new content flushed, or throws (and then nothing is stored). The new content is put
+// in place after the table holds the group and before the journal goes, so that after a
+// kill or a power cut both are old or both are new.
+using CompanionFile = std::function<FileReplacement&()>;
 
 // A range of bytes within each record of a table, [begin, end) from the record's start.
 struct RecordRange {
@@ -60,6 +69,10 @@ class JournalWriter {
                         std::size_t record_size, const std::vector<RecordRange>& ranges);
   // The table's length before the group, as given.
   std::uint64_t OriginalSize() const { return original_size_; }
+  // The replacement that commits with the group: its old file is kept under a second name
+  // until the journal goes, and both names are recorded, so that a rollback puts the old
+  // file back (or removes the new one where there was none). Before Seal.
+  void Attach(const FileReplacement& companion);
   // The new bytes the group is about to write at `offset`: the digests of their pieces
   // within the table's old length go into the journal.
   void NoteNewBytes(std::uint64_t offset, const char* bytes, std::size_t size);
@@ -71,7 +84,9 @@ class JournalWriter {
   // digests, puts them on the disk, then the seal with the table's `new_size` and the
   // checksum, then the folder entry (unless PutOnDisk has put it there already).
   void Seal(const RecordFile& table, std::uint64_t new_size);
-  // The group is in the table and on the disk: the journal goes (and that is on the disk).
+  // The group is in the table and on the disk: the journal goes (and that is on the disk),
+  // then the old files its companions kept. A failure to put the removal on the disk is
+  // reported as such: the group is stored.
   void Remove();
 
  private:
@@ -91,7 +106,8 @@ class JournalWriter {
   bool on_disk_ = false;         // every byte written so far is on the disk
   bool folder_on_disk_ = false;  // and so is the journal's folder entry
   std::string buffer_;
-  std::unique_ptr<Digests> digests_;  // of the body written so far, and of the new bytes
+  std::unique_ptr<Digests> digests_;         // of the body written so far, and of the new bytes
+  std::vector<std::filesystem::path> kept_;  // the companions' old files' second names
 };
 
 // The saved bytes of a sealed journal: what the table held before the group. Each extent
@@ -108,6 +124,14 @@ struct JournalContent {
   std::string bytes;
   std::vector<Extent> extents;
   std::size_t longest = 0;  // of the extents
+  // The files that commit with the group: where each goes, the second name of its old
+  // file (empty: none kept) and whether it had one.
+  struct Companion {
+    std::filesystem::path target;
+    std::filesystem::path kept;
+    bool existed;
+  };
+  std::vector<Companion> companions;
   // The pieces of the new bytes and their digests, in ascending order of offset.
   struct Piece {
     std::uint64_t offset;
