@@ -37,21 +37,41 @@ std::vector<MeasurementRecord> Points(int count) {
   return points;
 }
 
-// The group every case interrupts: results written into every record, a record appended;
-// announced as a calculation does (their old bytes saved ahead), or not (the store
-// journals whole changed blocks, which run across records).
-void ChangeTable(const fs::path& file,
-                 HeldChanges expected = HeldChanges::EveryRecord(MaskOf({Field::Y1, Field::D}))) {
+// The group a case interrupts: results written into every record (GAMMA too, the last field,
+// which the announced ones leave out), a record appended; announced as a calculation does
+// (the old bytes of Y1 and D saved ahead in a large table), or not (the store journals whole
+// changed blocks, which run across records). A table that holds part of an interrupted
+// append past its records shrinks when nothing is appended.
+struct Group {
+  int records = 12;
+  HeldChanges expected = HeldChanges::EveryRecord(MaskOf({Field::Y1, Field::D}));
+  bool append = true;
+  std::size_t extra_bytes = 0;  // past the records, before the group
+};
+
+void ChangeTable(const fs::path& file, const Group& group) {
   auto table = MeasurementTable::Open(file);
-  table->HoldWrites(expected);
+  table->HoldWrites(group.expected);
   for (std::uint32_t p = 0; p < table->PhysicalCount(); ++p) {
     MeasurementRecord record = table->ReadRecord(p);
     record[Field::Y1] = 0.5 * p + 1;
     record[Field::D] = -0.25 * p;
-    table->WriteRecord(p, record, MaskOf({Field::Y1, Field::D}));
+    record[Field::GAMMA] = 0.125 * p;
+    table->WriteRecord(p, record, MaskOf({Field::Y1, Field::D, Field::GAMMA}));
   }
-  table->AppendRecord(testing::Point(1000, 1, 2));
+  if (group.append) table->AppendRecord(testing::Point(1000, 1, 2));
   table->StoreHeldWrites();
+}
+
+fs::path WriteGroupsTable(const fs::path& folder, const Group& group) {
+  const fs::path file = WriteTable(folder, Points(group.records));
+  if (group.extra_bytes != 0) {
+    std::string bytes = ReadFileBytes(file);
+    bytes.pop_back();  // the end mark: an append was writing over it
+    bytes += std::string(group.extra_bytes, '7');
+    WriteFileBytes(file, bytes);
+  }
+  return file;
 }
 
 fs::path killed_at;  // the table whose first write ends the child
@@ -68,24 +88,22 @@ struct Interrupted {
   std::string journal;
   std::string after;
 };
-Interrupted InterruptChange(const fs::path& folder, int records,
-                            HeldChanges expected = HeldChanges::EveryRecord(MaskOf({Field::Y1,
-                                                                                    Field::D}))) {
+Interrupted InterruptChange(const fs::path& folder, const Group& group = {}) {
   Interrupted result;
   {
     TempDir whole;
-    const fs::path file = WriteTable(whole.Path(), Points(records));
-    ChangeTable(file, expected);
+    const fs::path file = WriteGroupsTable(whole.Path(), group);
+    ChangeTable(file, group);
     result.after = ReadFileBytes(file);
   }
-  const fs::path file = WriteTable(folder, Points(records));
+  const fs::path file = WriteGroupsTable(folder, group);
   result.before = ReadFileBytes(file);
   const pid_t child = ::fork();
   if (child == 0) {
     killed_at = file;
     SetFileCallHookForTesting(&EndAtTheTablesFirstWrite);
     try {
-      ChangeTable(file, expected);
+      ChangeTable(file, group);
     } catch (...) {
     }
     ::_exit(1);
@@ -250,7 +268,7 @@ TEST(TableJournal, OnlyTheTableItWasMadeForInTheStateItLeftIsWrittenBack) {
     for (const bool writer : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (writer ? ", a writer" : ", a reader"));
       TempDir dir;
-      const Interrupted state = InterruptChange(dir.Path(), 12);
+      const Interrupted state = InterruptChange(dir.Path());
       const fs::path file = dir.Path() / "zNT.DBF";
       std::string lying = state.before;
       c.make(file, state, lying);
@@ -266,7 +284,9 @@ TEST(TableJournal, OnlyTheTableItWasMadeForInTheStateItLeftIsWrittenBack) {
 // it lies) or, where it changes nothing that matters, written back exactly.
 TEST(TableJournal, ABitFlipAnywhereIsRefusedOrWrittenBackExactly) {
   TempDir dir;
-  const Interrupted state = InterruptChange(dir.Path(), 3);
+  Group small;
+  small.records = 3;
+  const Interrupted state = InterruptChange(dir.Path(), small);
   const fs::path file = dir.Path() / "zNT.DBF";
   ASSERT_LT(state.journal.size(), 4096u);
   int refused = 0;
@@ -298,18 +318,51 @@ TEST(TableJournal, AGroupNeverWritesThroughALinkNamedAsItsJournal) {
   fs::create_directories(well_b);
   const fs::path file = WriteTable(well_a, Points(40));
   fs::create_symlink(well_b / "zNT.jnl", JournalPathOf(file));
-  const std::vector<std::string> notices = NoticesOf([&] { ChangeTable(file); });
+  const std::vector<std::string> notices = NoticesOf([&] { ChangeTable(file, Group{}); });
   EXPECT_EQ(notices.size(), 1u);
   EXPECT_FALSE(fs::exists(fs::symlink_status(well_b / "zNT.jnl")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(JournalPathOf(file))));
   EXPECT_EQ(MeasurementTable::Open(file)->PhysicalCount(), 41u);
 }
 
+// Every byte the group changes is in its journal, whichever way it was announced: written
+// back over the group's new bytes, the journal gives the table exactly as it was (a large
+// one, whose announced fields were saved ahead, and one that shrinks).
+TEST(TableJournal, WrittenBackOverTheNewBytesItGivesTheOldTableExactly) {
+  struct Case {
+    const char* name;
+    Group group;
+  };
+  Group large;
+  large.records = 3000;
+  Group shrinking;
+  shrinking.append = false;
+  shrinking.extra_bytes = 300;
+  const Case cases[] = {{"the fields saved ahead and others", large},
+                        {"bytes past the new end", shrinking}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Interrupted state = InterruptChange(dir.Path(), c.group);
+    const fs::path file = dir.Path() / "zNT.DBF";
+    WriteFileBytes(file, state.after);
+    {
+      const TableLock lock(file, LockMode::kExclusive);
+      MeasurementTable::Open(file);
+    }
+    EXPECT_TRUE(ReadFileBytes(file) == state.before);
+    EXPECT_TRUE(SetAside(dir.Path()).empty());
+  }
+}
+
 // A table of more records than a read window holds, read through its journal: every saved
 // extent reaches the reader, those that begin before a window too.
 TEST(TableJournal, AReaderSeesTheWholeOldTableThroughALargeJournal) {
   TempDir dir;
-  const Interrupted state = InterruptChange(dir.Path(), 5000, HeldChanges::Some());
+  Group large;
+  large.records = 5000;
+  large.expected = HeldChanges::Some();
+  const Interrupted state = InterruptChange(dir.Path(), large);
   const fs::path file = dir.Path() / "zNT.DBF";
   WriteFileBytes(file, state.after);  // every new byte in place, the journal still sealed
   auto table = MeasurementTable::Open(file, TableAccess::kReadOnly);
