@@ -1,16 +1,16 @@
 #include "core/atomic_file.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/file_calls.h"
+#include "core/record_file.h"
 #include "core/system_reason.h"
 #include "errors/operator_error.h"
 
@@ -495,17 +495,17 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
 }
 
 std::vector<Cp1251Text> ReadLines(const fs::path& file) {
-  std::error_code ignored;
-  std::ifstream in;
-  // A folder opens like a file on some systems and then reads as empty.
-  if (!fs::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in.is_open()) ThrowFileError(FileStep::kRead, file, "", "");
-  std::string content;
-  std::array<char, 8192> buffer;
-  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-    content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  // Opened without waiting and only when regular (a FIFO in a log's place would hold the
+  // window at its start); a text file of this program's is far below the bound.
+  constexpr std::size_t kLimit = std::size_t{64} << 20;
+  std::optional<std::string> read;
+  try {
+    read = ReadSmallFile(file, kLimit);
+  } catch (const std::system_error&) {
+    ThrowFileError(FileStep::kRead, file, "", "");
   }
-  if (in.bad()) ThrowFileError(FileStep::kRead, file, "", "");
+  if (!read) ThrowFileError(FileStep::kRead, file, "", "");
+  const std::string& content = *read;
 
   std::vector<Cp1251Text> lines;
   std::size_t start = 0;

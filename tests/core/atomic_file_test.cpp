@@ -504,7 +504,12 @@ TEST(ReadLinesTest, ReadsBackWhatWriteLinesWrote) {
 
 TEST(ReadLinesTest, UnreadableFileNamesTheFile) {
   TempDir dir;
-  for (const fs::path& file : {dir.Path() / "missing.txt", dir.Path()}) {
+  std::vector<fs::path> files = {dir.Path() / "missing.txt", dir.Path()};
+#ifndef _WIN32
+  files.push_back(dir.Path() / "fifo");  // refused at once, not waited on
+  ASSERT_EQ(::mkfifo(files.back().c_str(), 0600), 0);
+#endif
+  for (const fs::path& file : files) {
     try {
       ReadLines(file);
       ADD_FAILURE() << "no exception for " << file;
