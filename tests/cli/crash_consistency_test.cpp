@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -168,9 +169,12 @@ void Record(const FileCallInfo& info) {
     if (choice == 0) continue;  // reached the disk
     std::size_t keep = 0;       // bytes of it that reached the disk
     if (choice == 2) {
-      keep = std::uniform_int_distribution<std::size_t>(
-                 0, write->old_bytes.size() / 512)(injection.random) *
-             512;
+      // A torn write ends at a sector of the file: 512 bytes from the file's start.
+      const std::size_t size = write->old_bytes.size();
+      const auto to_boundary = static_cast<std::size_t>((512 - write->offset % 512) % 512);
+      const std::size_t sectors =
+          std::uniform_int_distribution<std::size_t>(0, size / 512)(injection.random);
+      keep = std::min(size, to_boundary + sectors * 512);
     }
     const int fd = ::open(write->file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) continue;
@@ -442,13 +446,17 @@ TEST(CrashConsistency, ARecoveryInterruptedAnywhereIsFinishedByTheNext) {
 }
 
 // A power cut at every flush, each with a few random choices of which unflushed writes and
-// folder changes reached the disk.
+// folder changes reached the disk (ZNT_POWER_CUT_CHOICES of them: CI's longer sweep sets
+// more).
 TEST(CrashConsistency, APowerCutAtEveryFlushLeavesBeforeOrAfter) {
+  const char* const wanted = std::getenv("ZNT_POWER_CUT_CHOICES");
+  const unsigned choices =
+      wanted != nullptr && std::atoi(wanted) > 0 ? static_cast<unsigned>(std::atoi(wanted)) : 4u;
   for (const Command& command : Commands()) {
     FolderState after;
     const Counted counted = CountCalls(command, after);
     for (int at = 1; at <= counted.flushes + 1; ++at) {
-      for (unsigned seed = 1; seed <= 4; ++seed) {
+      for (unsigned seed = 1; seed <= choices; ++seed) {
         SCOPED_TRACE(std::string(command.name) + ", power cut at flush " + std::to_string(at) +
                      ", choice " + std::to_string(seed));
         TempDir dir;
