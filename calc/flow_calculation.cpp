@@ -172,13 +172,6 @@ void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double&
   });
 }
 
-// The fields a calculation writes (ClearResults and RunStage): only their old bytes need
-// keeping for the way back.
-FieldMask CalculatedFields() {
-  return MaskOf({Field::Y1, Field::D, Field::D1, Field::BRAK, Field::VPOT, Field::DVPOT, Field::A,
-                 Field::B, Field::SNESM, Field::GAMMA});
-}
-
 // Empties the results of the previous run and the reject flags typed by the operator.
 void ClearResults(TableCursor& table2) {
   ForEachRecord(table2, [&] {
@@ -224,7 +217,7 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
   ClosingOnFailure(table2, [&] {
     table2.Open();
     // Every record gets its results (or loses them), so the group changes them all.
-    StoringTogether(table2, HeldChanges::EveryRecord(CalculatedFields()), [&] {
+    StoringTogether(table2, HeldChanges::EveryRecord(), [&] {
       ClearResults(table2);
       double vpot = 0.0;
       for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "core/atomic_file.h"
-#include "core/thread_start.h"
 
 namespace znt {
 
 PreparedLogFile::PreparedLogFile(std::filesystem::path file, std::string bytes)
     : file_(std::move(file)), bytes_(std::move(bytes)) {
   // Started last: every member it touches is in place.
-  thread_ = StartThread([this] {
+  thread_ = std::thread([this] {
     try {
       replacement_ = std::make_unique<FileReplacement>(file_);
       replacement_->Write(bytes_);

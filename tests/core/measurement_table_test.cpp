@@ -42,19 +42,14 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 using testing::WriteTable;
 
-// What a group may say it changes: nothing in particular, every byte of every record, the
-// fields it writes, or fields it does not write (the journal saved ahead then lacks every
-// byte the group changes).
+// What a group may say it changes: nothing in particular, or every record (the journal
+// then holds their old bytes before the store).
 struct NamedExpectation {
   const char* name;
   HeldChanges expected;
 };
-std::vector<NamedExpectation> ExpectationsFor(std::initializer_list<Field> written) {
-  return {
-      {"some records", HeldChanges::Some()},
-      {"every record", HeldChanges::EveryRecord()},
-      {"the written fields of every record", HeldChanges::EveryRecord(MaskOf(written))},
-      {"other fields of every record", HeldChanges::EveryRecord(MaskOf({Field::D, Field::GAMMA}))}};
+std::vector<NamedExpectation> Expectations() {
+  return {{"some records", HeldChanges::Some()}, {"every record", HeldChanges::EveryRecord()}};
 }
 
 // The message of the TableError that opening `file` throws, or "" when it opens.
@@ -397,7 +392,7 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
 // enough to be read, journalled ahead and compared in parts side by side.
 TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
   for (const int count : {2, 12000}) {
-    for (const auto& [name, expected] : ExpectationsFor({Field::Y1, Field::A, Field::BRAK})) {
+    for (const auto& [name, expected] : Expectations()) {
       SCOPED_TRACE(std::to_string(count) + " records, expected: " + name);
       TempDir through_dir;
       TempDir held_dir;
@@ -577,12 +572,11 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
 
 #ifndef _WIN32
 // A store that fails after its journal is sealed writes the journal back: the file is
-// exactly as before, also when old bytes were saved into the journal ahead (some fields of
-// every record, or all of each, and the store saved the rest). Here the
-// table may not grow (a file size limit, in a child process), so the appended record
-// cannot be written once the changed records are.
+// exactly as before, also when the old records were saved into the journal ahead and the
+// store saved the rest. Here the table may not grow (a file size limit, in a child process), so the
+// appended record cannot be written once the changed records are.
 TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
-  for (const auto& [name, expected] : ExpectationsFor({Field::Y1})) {
+  for (const auto& [name, expected] : Expectations()) {
     SCOPED_TRACE(std::string("expected: ") + name);
     TempDir dir;
     std::vector<MeasurementRecord> points;
