@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "cli/drawing/picture_options.h"
 #include "cli/drawing/profile_plot.h"
 #include "core/number_text.h"
+#include "errors/operator_error.h"
 
 namespace znt::cli {
 namespace {
@@ -46,8 +46,11 @@ Station AnalyseStation(const std::string& argument, const AnalysisOptions& optio
     station.q_m3_day = analysis.rate->q_m3_day;
     station.u_q_m3_day = analysis.rate->u_q_m3_day;
   } catch (const std::exception& error) {
-    throw std::runtime_error("station " + argument.substr(0, equals) + " (" + station.folder +
-                             "): " + error.what());
+    const std::string where = argument.substr(0, equals) + " (" + station.folder + "): ";
+    const auto* operator_error = dynamic_cast<const OperatorError*>(&error);
+    throw OperatorError(
+        "station " + where + error.what(),
+        "станция " + where + (operator_error ? operator_error->Russian() : error.what()));
   }
   return station;
 }
