@@ -55,8 +55,9 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    throw TableError("Cannot create the data folder " + user_dir + ": " + error.message(),
-                     "Не удалось создать папку данных " + user_dir + ": " + error.message());
+    throw TableError(
+        "Cannot create the data folder " + user_dir + ": " + error.message(),
+        "Не удалось создать папку данных " + user_dir + ": " + RussianSystemReason(error));
   }
   const std::string table = TableIn(user_dir);
   if (IsFile(table) || !IsFile(delivered_table)) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/calc_log.h"
+#include "calc/gamma_criterion.h"
 #include "calc/line_fit.h"
 #include "calc/prepared_log_file.h"
 #include "core/atomic_file.h"
@@ -172,13 +173,6 @@ void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double&
   });
 }
 
-// The fields a calculation writes (ClearResults and RunStage): only their old bytes need
-// keeping for the way back.
-FieldMask CalculatedFields() {
-  return MaskOf({Field::Y1, Field::D, Field::D1, Field::BRAK, Field::VPOT, Field::DVPOT, Field::A,
-                 Field::B, Field::SNESM, Field::GAMMA});
-}
-
 // Empties the results of the previous run and the reject flags typed by the operator.
 void ClearResults(TableCursor& table2) {
   ForEachRecord(table2, [&] {
@@ -226,7 +220,7 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
   ClosingOnFailure(table2, [&] {
     table2.Open();
     // Every record gets its results (or loses them), so the group changes them all.
-    table2.HoldWrites(HeldChanges::EveryRecord(CalculatedFields()));
+    table2.HoldWrites(HeldChanges::EveryRecord());
     try {
       ClearResults(table2);
       double vpot = 0.0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,9 +40,6 @@ class CalculationError : public OperatorError {
  public:
   explicit CalculationError(const std::string& russian) : OperatorError(russian, russian) {}
 };
-
-// The rejection threshold Gamma for n points taking part (0 for n <= 3, 2.4 from 16 on).
-double GammaCriterion(std::int32_t n);
 
 // The flow-velocity calculation on the commands' cursor `table2` (closed on entry): the
 // clearing pass, the two fitting stages with rejection, the results written into every

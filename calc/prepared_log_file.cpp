@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/atomic_file.h"
-#include "core/thread_start.h"
 #include "errors/operator_error.h"
 
 namespace znt {
@@ -23,7 +22,7 @@ PreparedLogFile::PreparedLogFile(std::filesystem::path file, std::string bytes)
   };
   // Started last: every member it touches is in place.
   try {
-    thread_ = StartThread(prepare);
+    thread_ = std::thread(prepare);
   } catch (const std::system_error&) {
     prepare();
   }
@@ -39,12 +38,9 @@ FileReplacement& PreparedLogFile::Flushed() {
     try {
       std::rethrow_exception(error_);
     } catch (const OperatorError& error) {
-      throw OperatorError(std::string(error.what()) +
-                              ". The results were not stored: the table "
-                              "is as it was.",
-                          error.Russian() +
-                              ". Результаты не сохранены: таблица осталась "
-                              "прежней.");
+      throw OperatorError(
+          std::string(error.what()) + ". The results were not stored: the table is as it was.",
+          error.Russian() + ". Результаты не сохранены: таблица осталась прежней.");
     }
   }
   return *replacement_;

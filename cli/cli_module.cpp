@@ -12,8 +12,8 @@
 
 #include "cli/module_abi.h"
 #include "errors/operator_error.h"
-#include "locale_texts/known_date_time.h"
-#include "locale_texts/known_decimal_separator.h"
+#include "known_locales/known_date_time.h"
+#include "known_locales/known_decimal_separator.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -37,26 +37,13 @@ void AddPendingWrite(std::vector<PendingWrite>& writes, std::uint64_t offset, co
   }
 }
 
-// The journal of a group being stored, and the bytes of the table it holds already (saved
-// ahead): Save puts in only the parts of a range outside them.
-struct JournalSaves {
-  std::unique_ptr<JournalWriter> writer;
-  SavedAhead saved;
-
-  void Save(std::uint64_t offset, const char* old_bytes, std::size_t size) const {
-    saved.ForEachUnsaved(offset, size, [&](std::uint64_t from, std::uint64_t to) {
-      writer->Save(from, old_bytes + (from - offset), static_cast<std::size_t>(to - from));
-    });
-  }
-};
-
 // The file's bytes where `size` bytes of the image belong at `offset`, read a megabyte at a
 // time on this thread, compared block by block; a block that differs (or lies past the
 // file's old end) becomes a pending write, and the old bytes of each run of changed blocks
 // go into the journal as the run ends.
 void FindChangesSavingOldBytes(const RecordFile& file, std::uint64_t offset, const char* image,
                                std::size_t size, std::uint64_t old_size, RecordBytes& old_bytes,
-                               const JournalSaves& journal, std::vector<PendingWrite>& writes) {
+                               JournalWriter& journal, std::vector<PendingWrite>& writes) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   for (std::size_t done = 0; done < size;) {
     const std::size_t part = std::min(kChunk, size - done);
@@ -92,20 +79,15 @@ void FindChangesSavingOldBytes(const RecordFile& file, std::uint64_t offset, con
   }
 }
 
-// The same comparison, block for block, for a range whose old bytes the journal holds
-// already (some fields of each record, or all): the file is read and compared in parts on
-// several threads side by side, which only mark the changed blocks; afterwards a changed
-// block that changes bytes the journal lacks has those saved, here.
+// The same comparison, block for block, for a range of the old file whose old bytes the
+// journal holds already: the file is read and compared in parts on several threads side
+// by side, which only mark the changed blocks.
 void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const char* image,
-                           std::size_t size, std::uint64_t old_size, const JournalSaves& journal,
-                           std::vector<PendingWrite>& writes) {
+                           std::size_t size, std::vector<PendingWrite>& writes) {
   constexpr std::size_t kPiece = 16 * kBlock;  // read at a time
   constexpr std::uint32_t kPiecesPerThread = 16;
-  // One byte each, so that parts write side by side: the block is the same, it differs in
-  // bytes the journal holds only, or also in others.
-  enum : unsigned char { kSame, kDiffersInSaved, kDiffersInUnsaved };
   const std::size_t blocks = (size + kBlock - 1) / kBlock;
-  std::vector<unsigned char> changed(blocks, kSame);
+  std::vector<unsigned char> changed(blocks, 0);  // a byte each: parts write side by side
   EarliestFailure failure;
   const auto pieces = static_cast<std::uint32_t>((size + kPiece - 1) / kPiece);
   InPartsSideBySide(pieces, kPiecesPerThread, [&](std::uint32_t begin, std::uint32_t end) {
@@ -113,53 +95,25 @@ void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const c
     for (std::uint32_t piece = begin; piece < end; ++piece) {
       const std::size_t first = std::size_t{piece} * kPiece;
       const std::size_t length = std::min(kPiece, size - first);
-      const std::uint64_t at = offset + first;
-      const std::size_t present =
-          at >= old_size ? 0
-                         : static_cast<std::size_t>(std::min<std::uint64_t>(length, old_size - at));
       try {
-        if (present != 0) file.ReadAt(at, old.data(), present);
+        file.ReadAt(offset + first, old.data(), length);
       } catch (...) {
         failure.Keep(piece);
         return;
       }
       for (std::size_t b = 0; b < length; b += kBlock) {
         const std::size_t block_length = std::min(kBlock, length - b);
-        const std::size_t old_length = b >= present ? 0 : std::min(block_length, present - b);
-        const char* const now = image + first + b;
-        if (old_length == block_length && std::memcmp(old.data() + b, now, block_length) == 0) {
-          continue;
-        }
-        bool unsaved_differs = old_length != block_length;
-        journal.saved.ForEachUnsaved(at + b, old_length, [&](std::uint64_t from, std::uint64_t to) {
-          const auto in_block = static_cast<std::size_t>(from - (at + b));
-          unsaved_differs =
-              unsaved_differs || std::memcmp(old.data() + b + in_block, now + in_block,
-                                             static_cast<std::size_t>(to - from)) != 0;
-        });
-        changed[(first + b) / kBlock] = unsaved_differs ? kDiffersInUnsaved : kDiffersInSaved;
+        changed[(first + b) / kBlock] =
+            std::memcmp(old.data() + b, image + first + b, block_length) != 0;
       }
     }
   });
   failure.ThrowIfAny();
-  std::array<char, kBlock> old;
   for (std::size_t k = 0; k < blocks; ++k) {
-    if (changed[k] == kSame) continue;
-    const std::uint64_t at = offset + k * kBlock;
-    const std::size_t length = std::min(kBlock, size - k * kBlock);
-    if (changed[k] == kDiffersInUnsaved && at < old_size) {
-      const auto present = static_cast<std::size_t>(std::min<std::uint64_t>(length, old_size - at));
-      file.ReadAt(at, old.data(), present);
-      const char* const now = image + k * kBlock;
-      journal.saved.ForEachUnsaved(at, present, [&](std::uint64_t from, std::uint64_t to) {
-        const auto in_block = static_cast<std::size_t>(from - at);
-        const auto part = static_cast<std::size_t>(to - from);
-        if (std::memcmp(old.data() + in_block, now + in_block, part) != 0) {
-          journal.writer->Save(from, old.data() + in_block, part);
-        }
-      });
+    if (changed[k] != 0) {
+      AddPendingWrite(writes, offset + k * kBlock, image + k * kBlock,
+                      std::min(kBlock, size - k * kBlock));
     }
-    AddPendingWrite(writes, at, image + k * kBlock, length);
   }
 }
 
@@ -171,48 +125,51 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   const std::uint64_t end = header_size + std::uint64_t{group.records_size};
   const std::uint64_t old_size = file.Size();
   const std::uint64_t new_size = end + group.tail.size();
-  JournalSaves journal;
+  // The journal saved ahead holds the old bytes of [saved_begin, saved_end), whole records.
+  std::unique_ptr<JournalWriter> journal;
+  std::uint64_t saved_begin = 0;
+  std::uint64_t saved_end = 0;
   if (ahead) {
-    journal.writer = ahead->Finish();
-    if (journal.writer && journal.writer->OriginalSize() == old_size) {
-      journal.saved = ahead->Saved();
+    journal = ahead->Finish();
+    if (journal && journal->OriginalSize() == old_size && ahead->End() <= old_size) {
+      saved_begin = ahead->Begin();
+      saved_end = ahead->End();
     } else {
-      journal.writer.reset();
+      journal.reset();
     }
   }
-  if (!journal.writer) journal.writer = std::make_unique<JournalWriter>(file.Path(), old_size);
+  if (!journal) journal = std::make_unique<JournalWriter>(file.Path(), old_size);
   std::vector<PendingWrite> writes;
   RecordBytes old_bytes;  // the file's bytes, read a part at a time: never filled first
   if (group.changed_begin < header_size) {
     const std::uint64_t to = std::min<std::uint64_t>(group.changed_end, header_size);
     FindChangesSavingOldBytes(file, group.changed_begin, group.header.data() + group.changed_begin,
                               static_cast<std::size_t>(to - group.changed_begin), old_size,
-                              old_bytes, journal, writes);
+                              old_bytes, *journal, writes);
   }
   const std::uint64_t from = std::max<std::uint64_t>(group.changed_begin, header_size);
   const std::uint64_t to = std::min(group.changed_end, end);
-  // Records whose old bytes the journal holds already (some of their fields, or all) are
-  // compared side by side; the others (appended ones) are saved as they are found.
-  const std::uint64_t compared_to = journal.saved.Begin() <= from
-                                        ? std::clamp(journal.saved.End(), from, std::max(from, to))
-                                        : from;
+  // Records whose old bytes the journal holds already are compared side by side; the
+  // others (appended ones) are saved as they are found.
+  const std::uint64_t compared_to =
+      saved_begin <= from ? std::clamp(saved_end, from, std::max(from, to)) : from;
   if (from < compared_to) {
     FindChangesSideBySide(file, from, group.records + (from - header_size),
-                          static_cast<std::size_t>(compared_to - from), old_size, journal, writes);
+                          static_cast<std::size_t>(compared_to - from), writes);
   }
   if (compared_to < to) {
     FindChangesSavingOldBytes(file, compared_to, group.records + (compared_to - header_size),
                               static_cast<std::size_t>(to - compared_to), old_size, old_bytes,
-                              journal, writes);
+                              *journal, writes);
   }
   FindChangesSavingOldBytes(file, end, group.tail.data(), group.tail.size(), old_size, old_bytes,
-                            journal, writes);
+                            *journal, writes);
   // Bytes past the new end (an extra record being cut off) are kept for the way back too.
   for (std::uint64_t at = new_size; at < old_size;) {
     const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(old_size - at, 1 << 20));
     old_bytes.resize(part);
     file.ReadAt(at, old_bytes.data(), part);
-    journal.Save(at, old_bytes.data(), part);
+    journal->Save(at, old_bytes.data(), part);
     at += part;
   }
   // Every changed block was found above: without one, and without a length to restore,
@@ -223,11 +180,10 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   }
   // Whatever keeps the companion from being written shows here, before the table is touched.
   FileReplacement* const together = companion ? &companion() : nullptr;
-  if (together) journal.writer->Attach(*together);
-  for (const PendingWrite& write : writes) {
-    journal.writer->NoteNewBytes(write.offset, write.bytes, write.size);
-  }
-  journal.writer->Seal(file, new_size);
+  if (together) journal->Attach(*together);
+  for (const PendingWrite& write : writes)
+    journal->NoteNewBytes(write.offset, write.bytes, write.size);
+  journal->Seal(file, new_size);
   try {
     // In parts, each started on its way to the disk while the next is written.
     constexpr std::size_t kPart = std::size_t{1} << 20;
@@ -265,7 +221,7 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
     }
     throw;
   }
-  journal.writer->Remove();
+  journal->Remove();
 }
 
 }  // namespace znt::detail

@@ -63,7 +63,6 @@ struct MeasurementTable::State {
   void FinishSingleWrite();
   void StampDateIfFirstChange();
   void MarkChanged(std::uint64_t offset, std::uint64_t size);
-  std::vector<RecordRange> RangesInRecord(const FieldMask& fields) const;
 
   std::filesystem::path path;
   std::unique_ptr<RecordFile> file;
@@ -292,17 +291,14 @@ void MeasurementTable::HoldWrites(HeldChanges expected) {
   s.holding_writes = true;
   s.changed_begin = std::numeric_limits<std::uint64_t>::max();
   s.changed_end = 0;
-  // A group that rewrites fields of every record would journal all of them at the store:
-  // their old bytes are saved now, beside the group's work. Small tables are not worth a
-  // thread.
+  // A group that rewrites every record would journal all of them at the store: their old
+  // bytes are saved now, beside the group's work. Small tables are not worth a thread.
   constexpr std::size_t kJournalAheadFrom = std::size_t{256} << 10;
-  if (expected.every_record.any() && !s.file->IsReadOnly() && s.image.Size() >= kJournalAheadFrom) {
+  if (expected.every_record && !s.file->IsReadOnly() && s.image.Size() >= kJournalAheadFrom) {
     try {
       const std::uint64_t size = s.file->Size();
       const std::uint64_t end = std::min<std::uint64_t>(size, s.header_size + s.image.Size());
-      s.journal_ahead = std::make_unique<JournalAhead>(
-          *s.file, size,
-          SavedAhead(s.header_size, end, s.record_size, s.RangesInRecord(expected.every_record)));
+      s.journal_ahead = std::make_unique<JournalAhead>(*s.file, size, s.header_size, end);
     } catch (...) {
       // Only a head start: without it the store saves every old record itself, and meets
       // whatever went wrong here itself.
@@ -316,30 +312,6 @@ void MeasurementTable::DropHeldWrites() noexcept {
   s.holding_writes = false;
   s.journal_ahead.reset();
   s.group_lock.reset();
-}
-
-// The bytes of each record that the fields take: every byte (the deletion mark too) when
-// all fields are given.
-std::vector<RecordRange> MeasurementTable::State::RangesInRecord(const FieldMask& fields) const {
-  if (fields.all()) return {{0, record_size}};
-  const detail::RecordLayout& layout = image.Layout();
-  std::vector<RecordRange> ranges;
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (fields.test(i) && layout.width[i] != 0) {
-      ranges.push_back({layout.offset[i], std::uint32_t{layout.offset[i]} + layout.width[i]});
-    }
-  }
-  std::sort(ranges.begin(), ranges.end(),
-            [](const RecordRange& a, const RecordRange& b) { return a.begin < b.begin; });
-  std::vector<RecordRange> joined;
-  for (const RecordRange& range : ranges) {
-    if (!joined.empty() && joined.back().end >= range.begin) {
-      joined.back().end = std::max(joined.back().end, range.end);
-    } else {
-      joined.push_back(range);
-    }
-  }
-  return joined;
 }
 
 void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {

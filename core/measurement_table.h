@@ -27,13 +27,13 @@ inline FieldMask MaskOf(std::initializer_list<Field> fields) {
   return mask;
 }
 
-// What a group of held writes is expected to change: some records, or these fields of
-// every record (every byte of every record, when all are given).
+// What a group of held writes is expected to change: some records, or every record (a
+// calculation's results).
 struct HeldChanges {
-  FieldMask every_record;  // none: some records
+  bool every_record = false;
 
   static HeldChanges Some() { return {}; }
-  static HeldChanges EveryRecord(FieldMask fields = FieldMask().set()) { return {fields}; }
+  static HeldChanges EveryRecord() { return {true}; }
 };
 
 // What a closed table leaves to the next Open of its file: the header and record bytes it
@@ -103,8 +103,8 @@ class MeasurementTable {
   // under the table's exclusive lock (this process's, or taken here, waiting as TableLock
   // does); StoreHeldWrites puts every change into the file in one atomic step and puts it
   // on the disk. DropHeldWrites forgets that writes are held (the image keeps the changes).
-  // `expected` fields of every record (a calculation's results) let their old bytes be
-  // saved into the journal while the group is made, so that the store has less left to do.
+  // A group expected to change every record has their old bytes saved into the journal
+  // while it is made, so that the store has less left to do.
   // `companion`, when given, commits with the changes (see CompanionFile).
   void HoldWrites(HeldChanges expected = HeldChanges::Some());
   void StoreHeldWrites(const CompanionFile& companion = {});

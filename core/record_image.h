@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 
 #include "core/dbase_header.h"
 #include "core/field_codec.h"
-#include "core/large_buffer.h"
 #include "core/measurement_record.h"
 
 namespace znt {
@@ -21,23 +21,17 @@ class TableBytes;
 
 namespace znt::detail {
 
-// A buffer of the table's image that a resize does not fill first: the file's bytes are
-// read over it at once, and the decoded values are filled in parts side by side. Its
-// memory comes from AllocateLargeBuffer.
+// An allocator whose vectors leave what a resize adds unfilled: the file's bytes are read
+// over the records at once, and the decoded values are filled in parts side by side.
 template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
+struct NoFillAllocator : std::allocator<T> {
   template <typename U>
   struct rebind {
-    using other = UninitializedAllocator<U>;
+    using other = NoFillAllocator<U>;
   };
-  UninitializedAllocator() = default;
+  NoFillAllocator() = default;
   template <typename U>
-  explicit UninitializedAllocator(const UninitializedAllocator<U>& /*other*/) noexcept {}
-  T* allocate(std::size_t n) {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateLargeBuffer(n * sizeof(T)));
-  }
-  void deallocate(T* place, std::size_t n) noexcept { FreeLargeBuffer(place, n * sizeof(T)); }
+  explicit NoFillAllocator(const NoFillAllocator<U>& /*other*/) noexcept {}
   template <typename U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;
@@ -47,8 +41,8 @@ struct UninitializedAllocator : std::allocator<T> {
     ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
   }
 };
-using RecordBytes = std::vector<char, UninitializedAllocator<char>>;
-using DecodedValues = std::vector<double, UninitializedAllocator<double>>;
+using RecordBytes = std::vector<char, NoFillAllocator<char>>;
+using DecodedValues = std::vector<double, NoFillAllocator<double>>;
 
 // What a closed table leaves to the next Open of its file (see TableImage).
 struct KeptImage {

@@ -197,7 +197,7 @@ void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
 // Runs a walk whose changes reach the file as one step: on success, and also when the walk
 // fails (what it posted stays posted, as when every Post wrote through), the held writes
 // are stored, then a failure goes on.
-// `expected` says which fields of every record the walk changes, if any (see HoldWrites).
+// `expected` says whether the walk changes every record (see HoldWrites).
 template <typename Walk>
 void StoringTogether(TableCursor& cursor, HeldChanges expected, Walk&& walk) {
   cursor.HoldWrites(expected);

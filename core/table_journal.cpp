@@ -497,41 +497,6 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   if (buffer_.size() >= kBufferLimit) Flush();
 }
 
-void JournalWriter::SaveRecordRanges(std::uint64_t offset, char* old_bytes, std::size_t size,
-                                     std::size_t record_size,
-                                     const std::vector<RecordRange>& ranges) {
-  std::size_t laid_out = 0;  // a record's extents: heads and bytes
-  for (const RecordRange& range : ranges) laid_out += kExtentHeadSize + (range.end - range.begin);
-  if (ranges.empty() || laid_out >= record_size) {
-    Save(offset, old_bytes, size);
-    return;
-  }
-  const std::size_t records = size / record_size;
-  if (records != 0) {
-    OpenFile();
-    Flush();
-    // Record r's extents go at r * laid_out, no further than where record r + 1 begins:
-    // each is put together aside first, since its heads would overwrite its own bytes.
-    std::vector<char> record_extents(laid_out);
-    for (std::size_t r = 0; r < records; ++r) {
-      const char* const record = old_bytes + r * record_size;
-      char* out = record_extents.data();
-      for (const RecordRange& range : ranges) {
-        const std::size_t length = range.end - range.begin;
-        Put64(out, offset + r * record_size + range.begin);
-        Put64(out + 8, length);
-        std::memcpy(out + kExtentHeadSize, record + range.begin, length);
-        out += kExtentHeadSize + length;
-      }
-      std::memcpy(old_bytes + r * laid_out, record_extents.data(), laid_out);
-    }
-    extents_ += records * ranges.size();
-    WriteDirectly(old_bytes, records * laid_out);
-  }
-  const std::size_t whole = records * record_size;
-  Save(offset + whole, old_bytes + whole, size - whole);
-}
-
 void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
   XXH3_64bits_update(&digests_->body, bytes, size);
   file_->WriteAt(end_, bytes, size);
@@ -622,30 +587,9 @@ void RollBackJournal(RecordFile& table, bool own_failure) {
   const Examined examined = ExamineJournal(table, own_failure);
   if (examined.found == Found::kNothing || examined.found == Found::kUnfit) return;
   if (examined.found == Found::kSealed) {
-    // Extents that lie close together are written back a window at a time: one write
-    // instead of one for each of a record's few saved fields.
-    constexpr std::size_t kWindow = std::size_t{1} << 20;
     const JournalContent& content = examined.content;
-    const std::uint64_t file_size = table.Size();
-    std::string window;
-    for (std::size_t i = 0; i < content.extents.size();) {
-      const std::uint64_t begin = content.extents[i].offset;
-      std::uint64_t end = begin + content.extents[i].size;
-      std::size_t next = i + 1;
-      for (; next < content.extents.size(); ++next) {
-        const JournalContent::Extent& extent = content.extents[next];
-        if (extent.offset + extent.size - begin > kWindow) break;
-        end = std::max<std::uint64_t>(end, extent.offset + extent.size);
-      }
-      if (next == i + 1) {
-        const JournalContent::Extent& extent = content.extents[i];
-        table.WriteAt(extent.offset, content.bytes.data() + extent.position, extent.size);
-      } else {
-        window.resize(static_cast<std::size_t>(end - begin));
-        ReadWithSavedBytes(table, file_size, content, begin, window.data(), window.size());
-        table.WriteAt(begin, window.data(), window.size());
-      }
-      i = next;
+    for (const JournalContent::Extent& extent : content.extents) {
+      table.WriteAt(extent.offset, content.bytes.data() + extent.position, extent.size);
     }
     table.Resize(content.original_size);
     table.Sync();

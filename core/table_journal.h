@@ -21,12 +21,6 @@ class RecordFile;
 // kill or a power cut both are old or both are new.
 using CompanionFile = std::function<FileReplacement&()>;
 
-// A range of bytes within each record of a table, [begin, end) from the record's start.
-struct RecordRange {
-  std::uint32_t begin;
-  std::uint32_t end;
-};
-
 // The rollback journal of a table: a file beside it ("zNT.jnl") that holds the
 // bytes a group of changes is about to overwrite and the table's length before them. It
 // is complete and on the disk before the table is touched, and removed once the table
@@ -61,12 +55,6 @@ class JournalWriter {
 
   // The old bytes at `offset` of the table, which the group is about to overwrite.
   void Save(std::uint64_t offset, const char* old_bytes, std::size_t size);
-  // The old bytes of the same ranges (in ascending order) of each record in `old_bytes`:
-  // records of `record_size` bytes from `offset`, a last one cut short saved whole.
-  // `old_bytes` is the write's buffer: the extents are laid out over it, record by record,
-  // when theirs take less room than the records (else the records are saved whole).
-  void SaveRecordRanges(std::uint64_t offset, char* old_bytes, std::size_t size,
-                        std::size_t record_size, const std::vector<RecordRange>& ranges);
   // The table's length before the group, as given.
   std::uint64_t OriginalSize() const { return original_size_; }
   // The replacement that commits with the group: its old file is kept under a second name

@@ -37,14 +37,13 @@ std::vector<MeasurementRecord> Points(int count) {
   return points;
 }
 
-// The group a case interrupts: results written into every record (GAMMA too, the last field,
-// which the announced ones leave out), a record appended; announced as a calculation does
-// (the old bytes of Y1 and D saved ahead in a large table), or not (the store journals whole
-// changed blocks, which run across records). A table that holds part of an interrupted
-// append past its records shrinks when nothing is appended.
+// The group a case interrupts: results written into every record, a record appended;
+// announced as a calculation does (the old records saved ahead in a large table), or not
+// (the store journals whole changed blocks, which run across records). A table that holds
+// part of an interrupted append past its records shrinks when nothing is appended.
 struct Group {
   int records = 12;
-  HeldChanges expected = HeldChanges::EveryRecord(MaskOf({Field::Y1, Field::D}));
+  HeldChanges expected = HeldChanges::EveryRecord();
   bool append = true;
   std::size_t extra_bytes = 0;  // past the records, before the group
 };
@@ -338,8 +337,7 @@ TEST(TableJournal, WrittenBackOverTheNewBytesItGivesTheOldTableExactly) {
   Group shrinking;
   shrinking.append = false;
   shrinking.extra_bytes = 300;
-  const Case cases[] = {{"the fields saved ahead and others", large},
-                        {"bytes past the new end", shrinking}};
+  const Case cases[] = {{"records saved ahead", large}, {"bytes past the new end", shrinking}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
