@@ -108,7 +108,7 @@ void RemoveJournalFile(const std::filesystem::path& journal, bool stored = false
 // The second name a companion's old file is kept under while its group commits: beside it,
 // in a form no other writer removes.
 std::filesystem::path KeptNameOf(const std::filesystem::path& target) {
-  return target.parent_path() / (target.filename().u8string() + ".zNT~old");
+  return target.parent_path() / std::filesystem::u8path(target.filename().u8string() + ".zNT~old");
 }
 
 void RemoveQuietly(const std::filesystem::path& file) {
@@ -343,12 +343,12 @@ std::filesystem::path AsideName(const std::filesystem::path& journal) {
 #endif
   std::array<char, 32> stamp{};
   std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
-  const std::filesystem::path base = journal.filename().string() + ".unused-" + stamp.data();
-  std::filesystem::path aside = journal.parent_path() / base;
+  const std::string base = journal.filename().u8string() + ".unused-" + stamp.data();
+  std::filesystem::path aside = journal.parent_path() / std::filesystem::u8path(base);
   for (int n = 2; n < 1000; ++n) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error))) break;
-    aside = journal.parent_path() / (base.string() + "-" + std::to_string(n));
+    aside = journal.parent_path() / std::filesystem::u8path(base + "-" + std::to_string(n));
   }
   return aside;
 }
