@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_calls.h"
+#include "core/parts_side_by_side.h"
 #include "core/record_file.h"
 #include "core/table_error.h"
 #include "core/table_notice.h"
@@ -466,9 +467,24 @@ void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::s
   std::string& runs = digests_->runs;
   Put64(runs, offset);
   Put64(runs, within);
-  ForEachPiece(offset, within, [&](std::uint64_t from, std::uint64_t to) {
-    Put64(runs, XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
-  });
+  // The pieces' digests, taken side by side: a calculation's run covers every record.
+  const std::uint64_t count = PieceCount(offset, within);
+  const std::size_t at = runs.size();
+  runs.resize(at + static_cast<std::size_t>(count) * 8);
+  const std::uint64_t first_end = std::min<std::uint64_t>(
+      offset + within, (offset / kJournalPieceSize + 1) * kJournalPieceSize);
+  constexpr std::uint32_t kPiecesPerThread = 4096;
+  InPartsSideBySide(
+      static_cast<std::uint32_t>(count), kPiecesPerThread,
+      [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t k = begin; k < end; ++k) {
+          const std::uint64_t from = k == 0 ? offset : first_end + (k - 1) * kJournalPieceSize;
+          const std::uint64_t to = std::min<std::uint64_t>(
+              offset + within, from + kJournalPieceSize - from % kJournalPieceSize);
+          Put64(runs.data() + at + std::size_t{k} * 8,
+                XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
+        }
+      });
   ++digests_->run_count;
 }
 
