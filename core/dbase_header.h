@@ -6,10 +6,7 @@
 #include <string>
 
 #include "core/measurement_record.h"
-
-namespace znt {
-class TableBytes;
-}
+#include "core/table_journal.h"
 
 namespace znt::detail {
 

@@ -36,8 +36,8 @@ std::uint64_t BitsOf(double value) {
 
 // The shortest plain text of a finite real when it fits `width` and is not "-0" (which
 // other dBASE readers take for an integer zero, losing the sign); else nullopt.
-std::optional<LastRealTexts::Text> ShortestFittingText(double real, std::size_t width) {
-  LastRealTexts::Text text;
+std::optional<LastRealText> ShortestFittingText(double real, std::size_t width) {
+  LastRealText text;
   const auto result = std::to_chars(text.text.data(), text.text.data() + text.text.size(), real,
                                     std::chars_format::fixed);
   const auto length = static_cast<std::size_t>(result.ptr - text.text.data());
@@ -64,13 +64,13 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
       if (!real) throw TableError(where() + " holds real numbers only");
       if (!std::isfinite(*real)) throw TableError(where() + ": the value is not a finite number");
       const std::size_t field = static_cast<std::size_t>(IndexOf(info.field));
-      if (last && last->Of(field).length != 0 && last->Of(field).bits == BitsOf(*real)) {
-        WriteRightAligned(out, width, last->Of(field).text.data(), last->Of(field).length);
+      if (last && (*last)[field].length != 0 && (*last)[field].bits == BitsOf(*real)) {
+        WriteRightAligned(out, width, (*last)[field].text.data(), (*last)[field].length);
         return true;
       }
-      if (const std::optional<LastRealTexts::Text> text = ShortestFittingText(*real, width)) {
+      if (const std::optional<LastRealText> text = ShortestFittingText(*real, width)) {
         WriteRightAligned(out, width, text->text.data(), text->length);
-        if (last) last->Of(field) = *text;
+        if (last) (*last)[field] = *text;
         return true;
       }
       // Too long for the field (rounded to fewer digits), or "-0".

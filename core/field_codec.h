@@ -10,20 +10,14 @@
 
 namespace znt::detail {
 
-// The text of the last real encoded into each field, by the value's bits: a calculation
-// writes the same value (A, B, VPOT...) into a field of every record.
-class LastRealTexts {
- public:
-  struct Text {
-    std::uint64_t bits = 0;
-    std::uint8_t length = 0;  // 0: none kept
-    std::array<char, 32> text;
-  };
-  Text& Of(std::size_t field) { return texts_[field]; }
-
- private:
-  std::array<Text, kFieldCount> texts_{};
+// The text of the last real encoded into a field, by the value's bits: a calculation writes
+// the same value (A, B, VPOT...) into a field of every record.
+struct LastRealText {
+  std::uint64_t bits = 0;
+  std::uint8_t length = 0;  // 0: none kept
+  std::array<char, 32> text;
 };
+using LastRealTexts = std::array<LastRealText, kFieldCount>;  // one for each field
 
 // Writes the text of `value` into a field of `width` bytes at `out`: a number right-aligned
 // (the shortest text that reads back as the real, or the real rounded to the digits that

@@ -4,13 +4,12 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/atomic_file.h"
-#include "core/journal_ahead.h"
 #include "core/parts_side_by_side.h"
 #include "core/record_file.h"
-#include "core/record_image.h"
 #include "core/table_error.h"
 #include "core/table_journal.h"
 
@@ -37,53 +36,27 @@ void AddPendingWrite(std::vector<PendingWrite>& writes, std::uint64_t offset, co
   }
 }
 
-// The file's bytes where `size` bytes of the image belong at `offset`, read a megabyte at a
-// time on this thread, compared block by block; a block that differs (or lies past the
-// file's old end) becomes a pending write, and the old bytes of each run of changed blocks
-// go into the journal as the run ends.
-void FindChangesSavingOldBytes(const RecordFile& file, std::uint64_t offset, const char* image,
-                               std::size_t size, std::uint64_t old_size, RecordBytes& old_bytes,
-                               JournalWriter& journal, std::vector<PendingWrite>& writes) {
-  constexpr std::size_t kChunk = std::size_t{1} << 20;
-  for (std::size_t done = 0; done < size;) {
-    const std::size_t part = std::min(kChunk, size - done);
-    const std::uint64_t at = offset + done;
-    const std::size_t present =
-        at >= old_size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(part, old_size - at));
-    old_bytes.resize(part);
-    if (present != 0) file.ReadAt(at, old_bytes.data(), present);
-    std::size_t run_begin = 0;
-    std::size_t run_old_end = 0;
-    bool in_run = false;
-    auto end_run = [&] {
-      if (in_run) {
-        journal.Save(at + run_begin, old_bytes.data() + run_begin, run_old_end - run_begin);
-      }
-      in_run = false;
-    };
-    for (std::size_t b = 0; b < part; b += kBlock) {
-      const std::size_t length = std::min(kBlock, part - b);
-      const std::size_t old_length = b >= present ? 0 : std::min(length, present - b);
-      const char* const now = image + done + b;
-      if (old_length == length && std::memcmp(old_bytes.data() + b, now, length) == 0) {
-        end_run();
-        continue;
-      }
-      if (!in_run) run_begin = run_old_end = b;
-      in_run = true;
-      if (old_length != 0) run_old_end = b + old_length;  // bytes past the old end: none
-      AddPendingWrite(writes, at + b, now, length);
-    }
-    end_run();
-    done += part;
+// Saves the file's bytes [begin, end) into the journal, a megabyte at a time.
+void SaveOldBytes(const RecordFile& file, std::uint64_t begin, std::uint64_t end,
+                  JournalWriter& journal) {
+  std::vector<char> old;
+  for (std::uint64_t at = begin; at < end;) {
+    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, 1 << 20));
+    old.resize(part);
+    file.ReadAt(at, old.data(), part);
+    journal.Save(at, old.data(), part);
+    at += part;
   }
 }
 
-// The same comparison, block for block, for a range of the old file whose old bytes the
-// journal holds already: the file is read and compared in parts on several threads side
-// by side, which only mark the changed blocks.
-void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const char* image,
-                           std::size_t size, std::vector<PendingWrite>& writes) {
+// Compares `size` bytes of the image that belong at `offset` of the file with the file,
+// block by block, in parts read and compared on several threads side by side; a block that
+// differs (or lies past the file's old end) becomes a pending write. Unless the journal
+// holds the range's old bytes already (`saved`), the old bytes of each run of changed
+// blocks go into it.
+void FindChanges(const RecordFile& file, std::uint64_t offset, const char* image, std::size_t size,
+                 std::uint64_t old_size, bool saved, JournalWriter& journal,
+                 std::vector<PendingWrite>& writes) {
   constexpr std::size_t kPiece = 16 * kBlock;  // read at a time
   constexpr std::uint32_t kPiecesPerThread = 16;
   const std::size_t blocks = (size + kBlock - 1) / kBlock;
@@ -95,8 +68,12 @@ void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const c
     for (std::uint32_t piece = begin; piece < end; ++piece) {
       const std::size_t first = std::size_t{piece} * kPiece;
       const std::size_t length = std::min(kPiece, size - first);
+      const std::uint64_t at = offset + first;
+      const std::size_t present =
+          at >= old_size ? 0
+                         : static_cast<std::size_t>(std::min<std::uint64_t>(length, old_size - at));
       try {
-        file.ReadAt(offset + first, old.data(), length);
+        if (present != 0) file.ReadAt(at, old.data(), present);
       } catch (...) {
         failure.Keep(piece);
         return;
@@ -104,20 +81,71 @@ void FindChangesSideBySide(const RecordFile& file, std::uint64_t offset, const c
       for (std::size_t b = 0; b < length; b += kBlock) {
         const std::size_t block_length = std::min(kBlock, length - b);
         changed[(first + b) / kBlock] =
+            b + block_length > present ||
             std::memcmp(old.data() + b, image + first + b, block_length) != 0;
       }
     }
   });
   failure.ThrowIfAny();
-  for (std::size_t k = 0; k < blocks; ++k) {
-    if (changed[k] != 0) {
-      AddPendingWrite(writes, offset + k * kBlock, image + k * kBlock,
-                      std::min(kBlock, size - k * kBlock));
+  // Each run of changed blocks: one pending write, and its old bytes into the journal.
+  for (std::size_t k = 0; k < blocks;) {
+    if (changed[k] == 0) {
+      ++k;
+      continue;
     }
+    const std::size_t run = k;
+    while (k < blocks && changed[k] != 0) ++k;
+    const std::uint64_t at = offset + run * kBlock;
+    const std::size_t length = std::min(k * kBlock, size) - run * kBlock;
+    AddPendingWrite(writes, at, image + run * kBlock, length);
+    if (!saved) SaveOldBytes(file, at, std::min<std::uint64_t>(at + length, old_size), journal);
   }
 }
 
 }  // namespace
+
+JournalAhead::JournalAhead(const RecordFile& table, std::uint64_t original_size,
+                           std::uint64_t begin, std::uint64_t end)
+    : table_(table),
+      begin_(begin),
+      end_(std::max(begin, end)),
+      journal_(std::make_unique<JournalWriter>(table.Path(), original_size)) {
+  try {
+    thread_ = std::thread([this] { Save(); });
+  } catch (const std::system_error&) {
+    failed_ = true;
+  }
+}
+
+JournalAhead::~JournalAhead() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
+}
+
+void JournalAhead::Save() noexcept {
+  try {
+    constexpr std::uint64_t kPart = std::uint64_t{1} << 20;
+    std::vector<char> part(static_cast<std::size_t>(std::min(kPart, end_ - begin_)));
+    for (std::uint64_t at = begin_; at < end_; at += kPart) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      const auto size = static_cast<std::size_t>(std::min(kPart, end_ - at));
+      table_.ReadAt(at, part.data(), size);
+      journal_->Save(at, part.data(), size);
+    }
+    journal_->PutOnDisk();
+  } catch (...) {
+    failed_ = true;
+  }
+}
+
+std::unique_ptr<JournalWriter> JournalAhead::Finish() noexcept {
+  if (thread_.joinable()) thread_.join();
+  if (failed_) {
+    journal_.reset();  // unsealed: its file goes
+    return nullptr;
+  }
+  return std::move(journal_);
+}
 
 void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<JournalAhead> ahead,
                 const CompanionFile& companion) {
@@ -140,38 +168,28 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   }
   if (!journal) journal = std::make_unique<JournalWriter>(file.Path(), old_size);
   std::vector<PendingWrite> writes;
-  RecordBytes old_bytes;  // the file's bytes, read a part at a time: never filled first
   if (group.changed_begin < header_size) {
     const std::uint64_t to = std::min<std::uint64_t>(group.changed_end, header_size);
-    FindChangesSavingOldBytes(file, group.changed_begin, group.header.data() + group.changed_begin,
-                              static_cast<std::size_t>(to - group.changed_begin), old_size,
-                              old_bytes, *journal, writes);
+    FindChanges(file, group.changed_begin, group.header.data() + group.changed_begin,
+                static_cast<std::size_t>(to - group.changed_begin), old_size, false, *journal,
+                writes);
   }
   const std::uint64_t from = std::max<std::uint64_t>(group.changed_begin, header_size);
   const std::uint64_t to = std::min(group.changed_end, end);
-  // Records whose old bytes the journal holds already are compared side by side; the
-  // others (appended ones) are saved as they are found.
-  const std::uint64_t compared_to =
+  // The records whose old bytes the journal holds already, and the others (appended ones).
+  const std::uint64_t saved_to =
       saved_begin <= from ? std::clamp(saved_end, from, std::max(from, to)) : from;
-  if (from < compared_to) {
-    FindChangesSideBySide(file, from, group.records + (from - header_size),
-                          static_cast<std::size_t>(compared_to - from), writes);
+  if (from < saved_to) {
+    FindChanges(file, from, group.records + (from - header_size),
+                static_cast<std::size_t>(saved_to - from), old_size, true, *journal, writes);
   }
-  if (compared_to < to) {
-    FindChangesSavingOldBytes(file, compared_to, group.records + (compared_to - header_size),
-                              static_cast<std::size_t>(to - compared_to), old_size, old_bytes,
-                              *journal, writes);
+  if (saved_to < to) {
+    FindChanges(file, saved_to, group.records + (saved_to - header_size),
+                static_cast<std::size_t>(to - saved_to), old_size, false, *journal, writes);
   }
-  FindChangesSavingOldBytes(file, end, group.tail.data(), group.tail.size(), old_size, old_bytes,
-                            *journal, writes);
+  FindChanges(file, end, group.tail.data(), group.tail.size(), old_size, false, *journal, writes);
   // Bytes past the new end (an extra record being cut off) are kept for the way back too.
-  for (std::uint64_t at = new_size; at < old_size;) {
-    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(old_size - at, 1 << 20));
-    old_bytes.resize(part);
-    file.ReadAt(at, old_bytes.data(), part);
-    journal->Save(at, old_bytes.data(), part);
-    at += part;
-  }
+  SaveOldBytes(file, new_size, old_size, *journal);
   // Every changed block was found above: without one, and without a length to restore,
   // there is nothing to store (a journal saved ahead goes unsealed).
   if (writes.empty() && old_size == new_size) {

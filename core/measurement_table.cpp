@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,8 +15,6 @@
 #include "core/dbase_layout.h"
 #include "core/field_codec.h"
 #include "core/group_store.h"
-#include "core/journal_ahead.h"
-#include "core/num_order.h"
 #include "core/record_image.h"
 #include "core/table_error.h"
 #include "core/table_journal.h"
@@ -41,10 +40,7 @@ TableBytes BytesBeforeInterruptedChange(const std::filesystem::path& path, Recor
 
 }  // namespace
 
-TableImage::TableImage() = default;
-TableImage::~TableImage() = default;
-TableImage::TableImage(TableImage&&) noexcept = default;
-TableImage& TableImage::operator=(TableImage&&) noexcept = default;
+void detail::KeptImageDeleter::operator()(detail::KeptImage* image) const noexcept { delete image; }
 
 struct MeasurementTable::State {
   State(std::filesystem::path table, std::unique_ptr<RecordFile> opened,
@@ -55,9 +51,6 @@ struct MeasurementTable::State {
         header_size(read_header.layout.header_size),
         record_size(read_header.layout.record_size),
         image(path, read_header.layout) {}
-  ~State() {
-    journal_ahead.reset();  // before the group's lock goes, with the other members
-  }
 
   TableLock BeginSingleWrite();
   void FinishSingleWrite();
@@ -66,9 +59,6 @@ struct MeasurementTable::State {
 
   std::filesystem::path path;
   std::unique_ptr<RecordFile> file;
-  // The old bytes the group rewrites, on their way into its journal (declared after
-  // file, which it reads; ended before group_lock is released).
-  std::unique_ptr<JournalAhead> journal_ahead;
   std::string header;  // header_size bytes: header and field descriptors
   std::uint16_t header_size;
   std::uint16_t record_size;
@@ -77,7 +67,10 @@ struct MeasurementTable::State {
   bool date_written = false;
   bool holding_writes = false;
   std::optional<TableLock> group_lock;  // while writes are held
-  std::uint64_t changed_begin = 0;      // file offsets of the image's held changes
+  // The old records the group rewrites, on their way into its journal (declared after
+  // file, which it reads, and group_lock, which it ends before).
+  std::unique_ptr<detail::JournalAhead> journal_ahead;
+  std::uint64_t changed_begin = 0;  // file offsets of the image's held changes
   std::uint64_t changed_end = 0;
   std::string scratch;  // a record being encoded
   // BuildOrder's result until a write changes the records.
@@ -99,13 +92,13 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
   detail::DbaseHeader header = detail::ReadDbaseHeader(bytes, file);
   const std::uint32_t count = header.count;
   auto state = std::make_unique<State>(file, std::move(opened), std::move(header));
-  detail::KeptImage* const kept = earlier ? earlier->kept_.get() : nullptr;
+  detail::KeptImage* const kept = earlier ? earlier->get() : nullptr;
   state->tail = state->image.Read(bytes, count, state->header, kept);
   if (kept && state->image.EarlierUnchanged() && kept->order_built) {
     state->order = std::move(kept->order);
     state->order_built = true;
   }
-  if (earlier) earlier->kept_.reset();
+  if (earlier) earlier->reset();
   return std::unique_ptr<MeasurementTable>(new MeasurementTable(std::move(state)));
 }
 
@@ -134,15 +127,12 @@ MeasurementRecord MeasurementTable::ReadRecord(std::uint32_t physical) const {
 TableImage MeasurementTable::TakeImage() noexcept {
   State& s = *state_;
   s.journal_ahead.reset();
-  TableImage image;
-  try {
-    image.kept_ = std::make_unique<detail::KeptImage>(s.image.Take(std::move(s.header)));
-  } catch (const std::bad_alloc&) {
-    return image;  // the next Open reads the whole table
+  TableImage image(new (std::nothrow) detail::KeptImage(s.image.Take(std::move(s.header))));
+  if (image) {
+    image->order = std::move(s.order);
+    image->order_built = s.order_built;
   }
-  image.kept_->order = std::move(s.order);
-  image.kept_->order_built = s.order_built;
-  return image;
+  return image;  // none without the memory for it: the next Open reads the whole table
 }
 
 void MeasurementTable::CheckStorable(const MeasurementRecord& record,
@@ -298,7 +288,7 @@ void MeasurementTable::HoldWrites(HeldChanges expected) {
     try {
       const std::uint64_t size = s.file->Size();
       const std::uint64_t end = std::min<std::uint64_t>(size, s.header_size + s.image.Size());
-      s.journal_ahead = std::make_unique<JournalAhead>(*s.file, size, s.header_size, end);
+      s.journal_ahead = std::make_unique<detail::JournalAhead>(*s.file, size, s.header_size, end);
     } catch (...) {
       // Only a head start: without it the store saves every old record itself, and meets
       // whatever went wrong here itself.
@@ -322,7 +312,7 @@ void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {
   const std::optional<TableLock> lock = std::move(s.group_lock);
   s.group_lock.reset();
   // Ends (its journal gone unless sealed) before the lock is given up.
-  std::unique_ptr<JournalAhead> ahead = std::move(s.journal_ahead);
+  std::unique_ptr<detail::JournalAhead> ahead = std::move(s.journal_ahead);
   if (s.changed_begin >= s.changed_end && !s.tail.needs_writing) {
     if (companion) companion().Commit();
     return;

@@ -15,6 +15,9 @@ namespace znt {
 
 namespace detail {
 struct KeptImage;
+struct KeptImageDeleter {
+  void operator()(KeptImage* image) const noexcept;
+};
 }  // namespace detail
 
 // Which fields of a record a write touches.
@@ -39,17 +42,7 @@ struct HeldChanges {
 // What a closed table leaves to the next Open of its file: the header and record bytes it
 // held and the values it had decoded from them. The next Open still reads and checks the
 // whole file; it keeps a decoded value only where the record's bytes are unchanged.
-class TableImage {
- public:
-  TableImage();
-  ~TableImage();
-  TableImage(TableImage&&) noexcept;
-  TableImage& operator=(TableImage&&) noexcept;
-
- private:
-  friend class MeasurementTable;
-  std::unique_ptr<detail::KeptImage> kept_;
-};
+using TableImage = std::unique_ptr<detail::KeptImage, detail::KeptImageDeleter>;
 
 // The measurement table: a dBASE III file (zNT.DBF) held in memory as its record image.
 // Every change is written through to the file (and to the disk) before the call returns,

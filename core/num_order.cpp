@@ -1,5 +1,3 @@
-#include "core/num_order.h"
-
 #include <algorithm>
 #include <optional>
 #include <utility>

@@ -77,25 +77,22 @@ class WorkerPool {
     offered_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Offers the parts to up to `helpers` workers; false when it could not.
-  bool Offer(const std::shared_ptr<Parts>& parts, unsigned helpers) noexcept {
+  // Offers the parts to up to `helpers` workers, if it can.
+  void Offer(const std::shared_ptr<Parts>& parts, unsigned helpers) noexcept {
     helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
 #ifndef _WIN32
     // A child made by fork has none of the workers (and perhaps a lock one of them held).
-    if (getpid() != owner_) return false;
+    if (getpid() != owner_) return;
 #endif
-    if (helpers == 0) return false;
+    if (helpers == 0) return;
     try {
       const std::lock_guard<std::mutex> hold(lock_);
       offers_.insert(offers_.end(), helpers, parts);
     } catch (...) {
-      return false;
+      return;
     }
     offered_.notify_all();
-    return true;
   }
 
  private:

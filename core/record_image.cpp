@@ -32,23 +32,7 @@ int LowestBit(unsigned bits) {
 }  // namespace
 
 RecordImage::RecordImage(std::filesystem::path table, const RecordLayout& layout)
-    : table_(std::move(table)), layout_(layout) {
-  // Every double from 1e-5 to 1e15 has a shortest plain text of at most 24 characters
-  // ("-0.000012345678901234567"); a small integer at most 6 ("-32768").
-  constexpr std::size_t kRealTextRoom = 24;
-  constexpr std::size_t kSmallIntRoom = 6;
-  for (const FieldInfo& info : AllFields()) {
-    const auto i = static_cast<std::size_t>(IndexOf(info.field));
-    const auto bit = static_cast<std::uint16_t>(1u << i);
-    if (info.kind != FieldKind::kText) deferrable_.numeric |= bit;
-    if (info.kind == FieldKind::kReal && layout_.width[i] >= kRealTextRoom) {
-      deferrable_.reals |= bit;
-    }
-    if (info.kind == FieldKind::kSmallInt && layout_.width[i] >= kSmallIntRoom) {
-      deferrable_.small_ints |= bit;
-    }
-  }
-}
+    : table_(std::move(table)), layout_(layout) {}
 
 double RecordImage::Unknown() {
   double unknown = 0;
@@ -262,13 +246,8 @@ std::uint32_t RecordImage::EncodeInto(char* record_bytes, const MeasurementRecor
 }
 
 void RecordImage::CheckStorable(const MeasurementRecord& record, std::uint32_t fields) const {
-  std::array<char, std::numeric_limits<std::uint8_t>::max()> text;  // the widest field
-  for (const FieldInfo& info : AllFields()) {
-    const auto i = static_cast<std::size_t>(IndexOf(info.field));
-    if ((fields >> i & 1u) != 0) {
-      EncodeField(text.data(), layout_.width[i], info, record[info.field], table_);
-    }
-  }
+  std::string scratch(layout_.record_size, ' ');
+  EncodeInto(scratch.data(), record, fields);
 }
 
 void RecordImage::Store(std::uint32_t physical, const char* record_bytes,
@@ -302,25 +281,30 @@ void RecordImage::MarkDeleted(std::uint32_t physical) {
 // or rounded); the caller then encodes them all.
 bool RecordImage::DeferEncoding(std::uint32_t physical, const MeasurementRecord& record,
                                 std::uint32_t fields) {
+  // Every double from 1e-5 to 1e15 has a shortest plain text of at most 24 characters
+  // ("-0.000012345678901234567"); a small integer at most 6 ("-32768").
+  constexpr std::size_t kRealTextRoom = 24;
+  constexpr std::size_t kSmallIntRoom = 6;
   constexpr double kSmallest = 1e-5;
   constexpr double kLargest = 1e15;
   const auto written = static_cast<std::uint16_t>(fields);
-  if ((written & ~deferrable_.numeric) != 0) return false;
   for (unsigned rest = written; rest != 0; rest &= rest - 1) {
-    const int i = LowestBit(rest);
-    const FieldValue& value = record.values[static_cast<std::size_t>(i)];
+    const auto i = static_cast<std::size_t>(LowestBit(rest));
+    const FieldKind kind = AllFields()[i].kind;
+    const FieldValue& value = record.values[i];
     if (const double* real = std::get_if<double>(&value)) {
       const double magnitude = std::fabs(*real);
       const bool plus_zero = *real == 0.0 && !std::signbit(*real);
-      if ((deferrable_.reals >> i & 1u) == 0 ||
+      if (kind != FieldKind::kReal || layout_.width[i] < kRealTextRoom ||
           !(plus_zero || (magnitude >= kSmallest && magnitude < kLargest))) {
         return false;
       }
     } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {
-      if ((deferrable_.small_ints >> i & 1u) == 0 || *integer < -32768 || *integer > 32767) {
+      if (kind != FieldKind::kSmallInt || layout_.width[i] < kSmallIntRoom || *integer < -32768 ||
+          *integer > 32767) {
         return false;
       }
-    } else if (!std::holds_alternative<std::monostate>(value)) {
+    } else if (kind == FieldKind::kText || !std::holds_alternative<std::monostate>(value)) {
       return false;
     }
   }
@@ -349,7 +333,7 @@ void RecordImage::EncodeDeferred() noexcept {
   const std::array<FieldInfo, kFieldCount>& infos = AllFields();
   const std::uint32_t first = deferred_begin_;
   auto encode = [&](std::uint32_t begin, std::uint32_t end) {
-    LastRealTexts last_texts;
+    LastRealTexts last_texts{};
     for (std::uint32_t p = first + begin; p < first + end; ++p) {
       const std::uint16_t fields = deferred_[p];
       if (fields == 0) continue;

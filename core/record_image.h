@@ -14,10 +14,7 @@
 #include "core/dbase_header.h"
 #include "core/field_codec.h"
 #include "core/measurement_record.h"
-
-namespace znt {
-class TableBytes;
-}
+#include "core/table_journal.h"
 
 namespace znt::detail {
 
@@ -78,7 +75,6 @@ class RecordImage {
   bool EarlierUnchanged() const { return earlier_unchanged_; }
 
   std::uint32_t Count() const { return count_; }
-  const RecordLayout& Layout() const { return layout_; }
   // The records' bytes, Count() * record size.
   const char* Bytes() const { return records_.data(); }
   std::size_t Size() const { return records_.size(); }
@@ -148,21 +144,16 @@ class RecordImage {
   RecordBytes records_;
   mutable DecodedValues decoded_;  // kFieldCount per record
   bool earlier_unchanged_ = false;
-  // The fields (bit i: field i) whose values may be noted for later encoding: every
-  // numeric field, when empty; reals and small integers in fields wide enough for any of
-  // their noted texts.
-  struct DeferrableFields {
-    std::uint16_t numeric = 0;
-    std::uint16_t reals = 0;
-    std::uint16_t small_ints = 0;
-  };
-  DeferrableFields deferrable_;
   // Per record, the fields whose values are held in `decoded_` only, their texts not yet
   // encoded, and the records that have any.
   std::vector<std::uint16_t> deferred_;
   std::uint32_t deferred_begin_ = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t deferred_end_ = 0;
-  mutable LastRealTexts last_texts_;
+  mutable LastRealTexts last_texts_{};
 };
+
+// Physical numbers of the live records in ascending NUM, stable by physical position,
+// records with an empty NUM first (the index "NUM"). Throws the first bad record's error.
+std::vector<std::uint32_t> NumOrder(const RecordImage& image);
 
 }  // namespace znt::detail
