@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -14,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/startup_probe.h"
 #include "app/znt_application.h"
+#include "core/table_notice.h"
 
 int main(int argc, char** argv) {
   // The version and the usage need no display.
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
 
   const QString title(znt::kApplicationTitle);
   QCoreApplication::setApplicationName(title);
+  // A journal set aside is told once the event in hand is done, never inside a table read.
+  znt::SetTableNoticeHandler([](const znt::OperatorError& notice) {
+    const QString text = QString::fromStdString(notice.Russian());
+    QTimer::singleShot(0, qApp, [text] { znt::ShowMessage(text); });
+  });
   znt::TForm1 form(std::string(), command_line.folder.toStdString());
   znt::InstallAboutShortcut(form);
   znt::ExitAfterFirstGraphIfAsked(form);

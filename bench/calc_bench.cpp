@@ -57,6 +57,15 @@ double PeakMemoryMiB() {
   return 0.0;
 }
 
+// Resident memory of this process in MiB now (VmRSS; 0 where that is not available).
+double ResidentMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0.0;
+}
+
 // Makes the peak start again from the current resident size ("5" to clear_refs).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -93,8 +102,13 @@ void RunOnFreshTable(benchmark::State& state, bool grid_refresh) {
   const std::string fresh = testing::ReadFileBytes(table.file);
   TableCursor table1(TableAtPath(table.file));
   ResetPeakMemory();
+  // What the process holds after the first calculation, against what it holds after the
+  // last: a window that calculates again and again must not grow.
+  double resident_after_first = 0;
+  std::int64_t done = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (done++ == 1) resident_after_first = ResidentMemoryMiB();
     table1.Close();
     testing::WriteFileBytes(table.file, fresh);
     if (grid_refresh) table1.Open();
@@ -109,6 +123,7 @@ void RunOnFreshTable(benchmark::State& state, bool grid_refresh) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["peak_MiB"] = PeakMemoryMiB();
+  state.counters["growth_MiB"] = ResidentMemoryMiB() - resident_after_first;
   TableCursor cursor(TableAtPath(table.file));
   cursor.Open();
   state.counters["VPOT"] = cursor.ReadReal(Field::VPOT);  // the same as the in-memory fit's
@@ -197,6 +212,7 @@ BENCHMARK(BM_FlowCalculationOnTable)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FlowCalculationWithGridRefresh)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -173,13 +173,6 @@ void RunStage(TableCursor& table2, CalcLogSink& log, std::int32_t stage, double&
   });
 }
 
-// The fields a calculation writes (ClearResults and RunStage): only their old bytes need
-// keeping for the way back.
-FieldMask CalculatedFields() {
-  return MaskOf({Field::Y1, Field::D, Field::D1, Field::BRAK, Field::VPOT, Field::DVPOT, Field::A,
-                 Field::B, Field::SNESM, Field::GAMMA});
-}
-
 // Empties the results of the previous run and the reject flags typed by the operator.
 void ClearResults(TableCursor& table2) {
   ForEachRecord(table2, [&] {
@@ -219,33 +212,31 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
   // The table is the run's alone from its reading to the log file (a second writer waits,
   // then stops); its Posts reach the file together, as one step (a failed run's too).
   const TableLock lock(table2.TablePath(), LockMode::kExclusive);
-  // The log file's temporary is written and flushed while the table's changes are stored;
-  // it replaces the old log only after they are. A failed store drops it.
+  // The log file's temporary is written and flushed while the table's changes are compared
+  // and journalled; the store commits it with them, so that after a kill or a power cut the
+  // table and the log are both old or both new, and a log that cannot be written stops the
+  // store before the table is touched.
   std::optional<PreparedLogFile> prepared_log;
   ClosingOnFailure(table2, [&] {
     table2.Open();
     // Every record gets its results (or loses them), so the group changes them all.
-    StoringTogether(table2, HeldChanges::EveryRecord(CalculatedFields()), [&] {
+    table2.HoldWrites(HeldChanges::EveryRecord());
+    try {
       ClearResults(table2);
       double vpot = 0.0;
       for (std::int32_t stage = 1; stage <= 2; ++stage) RunStage(table2, log, stage, vpot);
-      try {
-        prepared_log.emplace(log_file, FinalLogBytes(log));
-      } catch (...) {
-        // No thread (or no lines): the log file is written at the end, and fails there.
-        prepared_log.reset();
-      }
-    });
+    } catch (...) {
+      // What a stopped run posted is stored, as when every Post wrote through; no log.
+      table2.StoreHeldWrites();
+      throw;
+    }
+    prepared_log.emplace(log_file, FinalLogBytes(log));
+    table2.StoreHeldWrites([&]() -> FileReplacement& { return prepared_log->Flushed(); });
   });
 
   log.AddLine(CalcLogRuleLine());
   table2.Close();
   if (refresh_grid) refresh_grid();
-  if (prepared_log) {
-    prepared_log->Commit();
-  } else {
-    WriteLinesReplacing(log_file, log.Lines());
-  }
 }
 
 }  // namespace znt

@@ -2,10 +2,8 @@
 // button does it; the log goes to FOLDER/!Res.txt and, in UTF-8, to the output.
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "calc/flow_calculation.h"
@@ -21,20 +19,10 @@ void PrintLog(const CalcLogSink& log, std::ostream& out) {
   for (const Cp1251Text& line : log.Lines()) out << Utf8FromCp1251(line) << '\n';
 }
 
-// A cursor that lasts as long as the process. The process ends right after its command,
-// and the system takes a large table's image back with it faster than freeing it here,
-// page by page, would (about 1 ms of a calculation on 10^4 records). By then the cursor
-// holds memory only: the calculation has closed the table, its file and its lock.
-TableCursor& CursorKeptToTheEnd(TableLocator locator) {
-  static auto* const kept = new std::vector<std::unique_ptr<TableCursor>>();
-  kept->push_back(std::make_unique<TableCursor>(std::move(locator)));
-  return *kept->back();
-}
-
 int RunCalc(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
   const std::filesystem::path folder = std::filesystem::u8path(args[0]);
-  TableCursor& table2 = CursorKeptToTheEnd(TableAtPath(folder / "zNT.DBF"));
+  TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   VectorLogSink log;
   try {
     RunFlowCalculation(table2, log, LocaleDateTimeText(), folder / "!Res.txt");

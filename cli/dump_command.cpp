@@ -14,7 +14,6 @@
 #include "core/measurement_record.h"
 #include "core/number_text.h"
 #include "core/table_cursor.h"
-#include "core/table_lock.h"
 
 namespace znt::cli {
 namespace {
@@ -42,7 +41,8 @@ std::string CsvValue(const FieldValue& value) {
 int RunDump(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 1) throw UsageError("expected one FOLDER");
   const std::filesystem::path table = std::filesystem::u8path(args[0]) / "zNT.DBF";
-  const TableLock lock(table, LockMode::kShared);  // no writer changes it meanwhile
+  // Open reads the whole table under a shared lock and lets it go: the output (a pipe to a
+  // pager that waits for the user) is written with no lock held, so writers need not wait.
   TableCursor table2(TableAtPath(table));
   table2.Open();
   const auto& fields = AllFields();

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "cli/cli_module.h"
+#include "core/table_notice.h"
 #include "znt_version.h"
 
 #ifdef _WIN32
@@ -109,6 +111,12 @@ int RunCommand(const CliCommand& command, const std::vector<std::string>& args) 
     std::cerr << "zntcli " << command.name << ": " << error.what() << "\nUsage: zntcli "
               << command.usage << '\n';
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "zntcli " << command.name
+              << ": not enough memory for this command (the computer's memory or the "
+                 "process's limit, ulimit -v)\n";
+    return kExitFailure;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "zntcli " << command.name << ": " << error.what() << '\n';
@@ -153,6 +161,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  // Told as the command goes on, on the error output, without stopping it.
+  znt::SetTableNoticeHandler(
+      [](const znt::OperatorError& notice) { std::cerr << "zntcli: " << notice.what() << '\n'; });
   const std::vector<std::string> arguments = Arguments(argc, argv);
   if (arguments.empty()) {
     std::cerr << "zntcli: no command given\n\n";

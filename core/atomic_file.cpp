@@ -1,15 +1,16 @@
 #include "core/atomic_file.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/file_calls.h"
+#include "core/record_file.h"
 #include "core/system_reason.h"
 #include "errors/operator_error.h"
 
@@ -108,6 +109,18 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
+// Whether the test hook fails this call (see file_calls.h); errno is then its error.
+bool Faulted(FileCall call, const fs::path& file, std::uint64_t size = 0,
+             const fs::path* to = nullptr) {
+  const int fault = FileCallFault(call, file, 0, size, to);
+  if (fault == 0) return false;
+  errno = fault;
+#ifdef _WIN32
+  ::SetLastError(fault == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+#endif
+  return true;
+}
+
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -146,6 +159,27 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 std::string LastReason() { return std::strerror(errno); }
 
+ssize_t WriteBytes(int fd, const fs::path& file, const char* bytes, std::size_t size) {
+  if (Faulted(FileCall::kWrite, file, size)) return -1;
+  return ::write(fd, bytes, size);
+}
+int SyncFile(int fd, const fs::path& file) {
+  if (Faulted(FileCall::kSync, file)) return -1;
+  return ::fsync(fd);
+}
+int RenameFile(const fs::path& from, const fs::path& to) {
+  if (Faulted(FileCall::kRename, from, 0, &to)) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+int RemoveFile(const fs::path& file) {
+  if (Faulted(FileCall::kRemove, file)) return -1;
+  return ::unlink(file.c_str());
+}
+int LockFile(int fd, const fs::path& file, int operation) {
+  if (Faulted(FileCall::kLock, file)) return -1;
+  return ::flock(fd, operation);
+}
+
 // The failure LastReason describes.
 std::error_code LastCode() { return {errno, std::generic_category()}; }
 
@@ -165,8 +199,8 @@ void RemoveStaleTemporary(const fs::path& path) {
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
-    ::unlink(path.c_str());
+      LockFile(fd, path, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
+    RemoveFile(path);
   }
   ::close(fd);
 }
@@ -176,13 +210,14 @@ void RemoveStaleTemporary(const fs::path& path) {
 // the name. A file system without flock leaves the temporary unmarked, as no clean-up can
 // lock it either.
 bool LockFreshTemporary(int fd, const fs::path& path) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  if (LockFile(fd, path, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
   return NamesOpenFile(path, fd);
 }
 
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
 // folder; the new content is in place by then, so a failure here is not reported.
 void FlushFolder(const fs::path& folder) {
+  if (Faulted(FileCall::kSyncFolder, folder)) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -235,8 +270,13 @@ FileReplacement::FileReplacement(const fs::path& target)
     ThrowFileError(FileStep::kCreate, target_, loop.message(), loop);
   }
   // A device, FIFO or socket in the file's place (through a link too) is never swapped
-  // for a regular file; a folder is refused by the rename.
-  if (fs::exists(replaced) && !fs::is_regular_file(replaced) && !fs::is_directory(replaced)) {
+  // for a regular file, and a folder is never replaced: both are refused before anything
+  // is written, so that a caller learns it before it changes anything else.
+  if (fs::is_directory(replaced)) {
+    const std::error_code folder = std::make_error_code(std::errc::is_a_directory);
+    ThrowFileError(FileStep::kReplace, target_, folder.message(), folder);
+  }
+  if (fs::exists(replaced) && !fs::is_regular_file(replaced)) {
     ThrowFileError(FileStep::kReplace, target_, ": not a regular file", ": это не обычный файл");
   }
   const fs::path folder = FolderOf(replaced_);
@@ -290,11 +330,14 @@ void FileReplacement::Write(std::string_view bytes) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
     DWORD written = 0;
-    if (!WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
+    if (Faulted(FileCall::kWrite, temporary_, chunk)) {
+      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    }
+    if (!::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
       ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
     }
 #else
-    const ssize_t written = ::write(handle_->fd, bytes.data(), bytes.size());
+    const ssize_t written = WriteBytes(handle_->fd, temporary_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -324,6 +367,9 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
 
 void FileReplacement::Flush() {
 #ifdef _WIN32
+  if (Faulted(FileCall::kSync, temporary_)) {
+    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+  }
   if (!FlushFileBuffers(handle_->file)) {
     ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
@@ -334,7 +380,7 @@ void FileReplacement::Flush() {
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
     ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
-  if (::fsync(handle_->fd) != 0) {
+  if (SyncFile(handle_->fd, temporary_) != 0) {
     ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
   ObserveFlush(temporary_);
@@ -354,6 +400,10 @@ void FileReplacement::Rename() {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  if (Faulted(FileCall::kRename, temporary_, 0, &replaced_)) {
+    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " +
+                             std::generic_category().message(errno));
+  }
   if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
     ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
@@ -361,7 +411,7 @@ void FileReplacement::Rename() {
   committed_ = true;
   handle_->Close();
 #else
-  if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+  if (RenameFile(temporary_, replaced_) != 0) {
     ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   committed_ = true;
@@ -445,17 +495,17 @@ void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files) 
 }
 
 std::vector<Cp1251Text> ReadLines(const fs::path& file) {
-  std::error_code ignored;
-  std::ifstream in;
-  // A folder opens like a file on some systems and then reads as empty.
-  if (!fs::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in.is_open()) ThrowFileError(FileStep::kRead, file, "", "");
-  std::string content;
-  std::array<char, 8192> buffer;
-  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-    content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  // Opened without waiting and only when regular (a FIFO in a log's place would hold the
+  // window at its start); a text file of this program's is far below the bound.
+  constexpr std::size_t kLimit = std::size_t{64} << 20;
+  std::optional<std::string> read;
+  try {
+    read = ReadSmallFile(file, kLimit);
+  } catch (const std::system_error&) {
+    ThrowFileError(FileStep::kRead, file, "", "");
   }
-  if (in.bad()) ThrowFileError(FileStep::kRead, file, "", "");
+  if (!read) ThrowFileError(FileStep::kRead, file, "", "");
+  const std::string& content = *read;
 
   std::vector<Cp1251Text> lines;
   std::size_t start = 0;

@@ -1,6 +1,7 @@
 #include "core/engine_config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
+#include "core/record_file.h"
 #include "core/table_error.h"
 #include "core/text_routines.h"
 
@@ -75,6 +77,10 @@ TableError UnreadableLine(const std::string& name, std::size_t number, const std
               ": не заголовок псевдонима и не строка вида КЛЮЧ=значение"};
 }
 
+// A configuration of a few aliases is far smaller; a larger file is no configuration, and
+// reading it whole would take the memory its size says.
+constexpr std::size_t kMaxEngineConfigBytes = std::size_t{64} << 10;
+
 }  // namespace
 
 std::filesystem::path EngineConfig::DefaultPath() {
@@ -102,22 +108,30 @@ std::filesystem::path EngineConfig::DefaultPath() {
 EngineConfig EngineConfig::Load(const std::filesystem::path& file) {
   EngineConfig config;
   config.file_ = file;
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return config;
   const std::string name = file.u8string();
-  if (status.type() != std::filesystem::file_type::regular) {
-    throw TableError("Engine configuration " + name + " is not a readable file",
-                     "Конфигурация ядра " + name + " не является файлом, который можно прочитать");
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadSmallFile(file, kMaxEngineConfigBytes);
+  } catch (const std::system_error& error) {
+    if (error.code().value() == EFBIG) {
+      throw TableError("Engine configuration " + name + " is larger than " +
+                           std::to_string(kMaxEngineConfigBytes) +
+                           " bytes: it is not a configuration of aliases",
+                       "Конфигурация ядра " + name + " больше " +
+                           std::to_string(kMaxEngineConfigBytes) +
+                           " байт: это не конфигурация псевдонимов");
+    }
+    if (error.code().value() == ENODEV) {
+      throw TableError(
+          "Engine configuration " + name + " is not a readable file",
+          "Конфигурация ядра " + name + " не является файлом, который можно прочитать");
+    }
+    throw TableError(
+        "Engine configuration " + name + " cannot be read: " + error.code().message(),
+        "Конфигурацию ядра " + name + " не удаётся прочитать: " + error.code().message());
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) {
-    throw TableError("Engine configuration " + name + " cannot be read",
-                     "Конфигурацию ядра " + name + " не удаётся прочитать");
-  }
-  config.loaded_bytes_ = bytes.str();
+  if (!bytes) return config;
+  config.loaded_bytes_ = std::move(*bytes);
 
   const std::string& text = config.loaded_bytes_;
   for (std::size_t start = 0; start < text.size();) {

@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-#include "core/thread_start.h"
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace znt {
 namespace {
 
 constexpr unsigned kMostThreads = 8;
-// Parts per thread: small enough that threads started late leave their share to the others.
+// Parts per thread: small enough that a worker that comes late leaves its share to the others.
 constexpr std::uint32_t kPartsPerThread = 8;
 
-// What the threads of one call share. A thread may start after the call has returned: it
-// then finds no part left and touches nothing but this (which it keeps alive).
+// What the threads of one call share. A worker may come to it after the call has returned:
+// it then finds no part left and touches nothing but this (which it keeps alive).
 class Parts {
  public:
   Parts(std::uint32_t count, std::uint32_t part_size, const PartWork& work)
@@ -55,6 +59,78 @@ class Parts {
   std::uint32_t done_ = 0;
 };
 
+// A few worker threads, started at the first call and kept until the program ends; each
+// waits for calls that offer it their parts. A call never waits for a worker: it does the
+// parts no worker took itself.
+class WorkerPool {
+ public:
+  static WorkerPool& Shared() {
+    static WorkerPool pool;
+    return pool;
+  }
+
+  ~WorkerPool() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    offered_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // Offers the parts to up to `helpers` workers, if it can.
+  void Offer(const std::shared_ptr<Parts>& parts, unsigned helpers) noexcept {
+    helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
+#ifndef _WIN32
+    // A child made by fork has none of the workers (and perhaps a lock one of them held).
+    if (getpid() != owner_) return;
+#endif
+    if (helpers == 0) return;
+    try {
+      const std::lock_guard<std::mutex> hold(lock_);
+      offers_.insert(offers_.end(), helpers, parts);
+    } catch (...) {
+      return;
+    }
+    offered_.notify_all();
+  }
+
+ private:
+  WorkerPool() {
+    const unsigned count =
+        std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+    try {
+      workers_.reserve(count - 1);
+      for (unsigned t = 1; t < count; ++t) workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+      // No more threads to be had: the ones started take the offers.
+    }
+  }
+
+  void Work() noexcept {
+    for (;;) {
+      std::shared_ptr<Parts> parts;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        offered_.wait(hold, [this] { return stopping_ || !offers_.empty(); });
+        if (offers_.empty()) return;
+        parts = std::move(offers_.front());
+        offers_.pop_front();
+      }
+      parts->TakeParts();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable offered_;
+  std::deque<std::shared_ptr<Parts>> offers_;
+  bool stopping_ = false;
+#ifndef _WIN32
+  const pid_t owner_ = getpid();
+#endif
+  std::vector<std::thread> workers_;  // last: started once the rest is in place
+};
+
 }  // namespace
 
 void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
@@ -73,15 +149,7 @@ void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
     work(0, count);
     return;
   }
-  // The helpers are not joined: the call waits for the parts, not for threads the system
-  // may start late. Each holds the shared state until it ends.
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      StartThread([parts] { parts->TakeParts(); }).detach();
-    } catch (...) {
-      break;  // no more threads to be had: the ones running do the rest
-    }
-  }
+  WorkerPool::Shared().Offer(parts, threads - 1);
   parts->TakeParts();
   parts->WaitForAll();
 }

@@ -12,10 +12,10 @@ namespace znt {
 using PartWork = std::function<void(std::uint32_t begin, std::uint32_t end)>;
 
 // Runs `work` over the items [0, count), every item once, and returns when all are done:
-// in parts, on this thread and up to seven more, when there are at least `per_thread`
-// items for each; else on this thread at once. The parts go to whichever thread is free,
-// so a thread the system starts late takes fewer of them (or none: this thread does its
-// share). `work` must not throw.
+// in parts, on this thread and up to seven workers of a pool started once, when there are
+// at least `per_thread` items for each; else on this thread at once. The parts go to
+// whichever thread is free, so a worker busy elsewhere takes fewer of them (or none: this
+// thread does its share). `work` must not throw; it may itself run parts side by side.
 void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
                        const PartWork& work) noexcept;
 

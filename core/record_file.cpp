@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <system_error>
 
+#include "core/file_calls.h"
 #include "core/table_error.h"
 
 #ifdef _WIN32
@@ -18,6 +20,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -30,7 +33,8 @@ std::string SystemReason() { return std::strerror(errno); }
 #ifdef _WIN32
 constexpr int kReadWrite = _O_RDWR;
 constexpr int kReadOnly = _O_RDONLY;
-constexpr int kCreate = _O_RDWR | _O_CREAT | _O_TRUNC;
+constexpr int kCreate = _O_RDWR | _O_CREAT | _O_EXCL;
+constexpr int kNoFollow = 0x40000000;  // only for OpenDescriptor: the reparse point itself
 // The system's reason as the C runtime's errno, which the callers read as elsewhere.
 int ErrnoOf(DWORD error) {
   switch (error) {
@@ -48,20 +52,37 @@ int ErrnoOf(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     default:
       return EINVAL;
   }
 }
 // Opened with every kind of sharing, deleting and renaming too: the window keeps the table
 // open, and other programs must still read, replace or remove it as on other systems.
+// A file is opened only when it is a regular one on a disk: a pipe or a device is refused
+// (ENODEV), a reparse point asked for with kNoFollow too (ELOOP).
 int OpenDescriptor(const std::filesystem::path& path, int flags) {
+  const bool no_follow = (flags & kNoFollow) != 0;
+  flags &= ~kNoFollow;
   const bool writes = flags != kReadOnly;
   const HANDLE handle = ::CreateFileW(
       path.c_str(), writes ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      flags == kCreate ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      flags == kCreate ? CREATE_NEW : OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | (no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = ErrnoOf(::GetLastError());
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
+                       ::GetFileInformationByHandle(handle, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!regular || (no_follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+    ::CloseHandle(handle);
+    errno = regular ? ELOOP : ENODEV;
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
@@ -90,7 +111,7 @@ long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   errno = ErrnoOf(error);
   return -1;
 }
-long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   OVERLAPPED at = At(offset);
   DWORD put = 0;
@@ -102,37 +123,51 @@ long long DescriptorSize(int fd) {
   struct _stat64 info {};
   return _fstat64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int ResizeDescriptor(int fd, std::uint64_t size) {
+int RawResizeDescriptor(int fd, std::uint64_t size) {
   return _chsize_s(fd, static_cast<long long>(size)) == 0 ? 0 : -1;
 }
-int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
+int RawSyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 void DropCachedPages(int) {}
 void CloseDescriptor(int fd) { _close(fd); }
 #else
-int OpenDescriptor(const std::filesystem::path& path, int flags) {
-  return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-}
 constexpr int kReadWrite = O_RDWR;
 constexpr int kReadOnly = O_RDONLY;
-constexpr int kCreate = O_RDWR | O_CREAT | O_TRUNC;
+constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+constexpr int kNoFollow = O_NOFOLLOW;
+// Opened without waiting (a FIFO would block the open until a writer came), and kept only
+// when it is a regular file: anything else fails with ENODEV (EISDIR for a folder).
+int OpenDescriptor(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int reason = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    errno = reason;
+    return -1;
+  }
+  // Reads and writes of a regular file never wait anyway; the flag goes all the same.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   return ::pread(fd, data, size, static_cast<off_t>(offset));
 }
-long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 long long DescriptorSize(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int ResizeDescriptor(int fd, std::uint64_t size) {
+int RawResizeDescriptor(int fd, std::uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size));
 }
 #ifdef __APPLE__
-int SyncDescriptor(int fd) { return ::fsync(fd); }
+int RawSyncDescriptor(int fd) { return ::fsync(fd); }
 #else
-int SyncDescriptor(int fd) { return ::fdatasync(fd); }
+int RawSyncDescriptor(int fd) { return ::fdatasync(fd); }
 #endif
 #ifdef __linux__
 // Only a start: an error here shows again in the Sync that follows, so it is not reported.
@@ -148,6 +183,28 @@ void DropCachedPages(int) {}
 #endif
 void CloseDescriptor(int fd) { ::close(fd); }
 #endif
+
+// The one place each of these calls is made, the test hook asked first (see file_calls.h).
+bool Faulted(FileCall call, const std::filesystem::path& path, std::uint64_t offset,
+             std::uint64_t size) {
+  const int fault = FileCallFault(call, path, offset, size);
+  if (fault == 0) return false;
+  errno = fault;
+  return true;
+}
+long long WriteSome(int fd, const std::filesystem::path& path, std::uint64_t offset,
+                    const char* data, std::size_t size) {
+  if (Faulted(FileCall::kWrite, path, offset, size)) return -1;
+  return RawWriteSome(fd, offset, data, size);
+}
+int ResizeDescriptor(int fd, const std::filesystem::path& path, std::uint64_t size) {
+  if (Faulted(FileCall::kResize, path, 0, size)) return -1;
+  return RawResizeDescriptor(fd, size);
+}
+int SyncDescriptor(int fd, const std::filesystem::path& path) {
+  if (Faulted(FileCall::kSync, path, 0, 0)) return -1;
+  return RawSyncDescriptor(fd);
+}
 
 }  // namespace
 
@@ -172,19 +229,49 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
       throw TableError("Table " + path.string() + " does not exist",
                        "Таблица " + path.string() + " не существует");
     }
+    if (errno == EISDIR) {
+      throw TableError("Table " + path.string() + " is a folder, not a table file",
+                       "Таблица " + path.string() + " — это папка, а не файл таблицы");
+    }
+    if (errno == ENODEV) {
+      throw TableError(
+          "Table " + path.string() + " is not a regular file (a FIFO, a device or a socket)",
+          "Таблица " + path.string() + " — не обычный файл (канал, устройство или сокет)");
+    }
     throw TableError("Cannot open table " + path.string() + ": " + SystemReason(),
                      "Не удается открыть таблицу " + path.string() + ": " + SystemReason());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, read_only));
 }
 
-std::unique_ptr<RecordFile> RecordFile::Create(const std::filesystem::path& path) {
+std::unique_ptr<RecordFile> RecordFile::CreateNew(const std::filesystem::path& path) {
   const int fd = OpenDescriptor(path, kCreate);
+  if (fd < 0 && errno == EEXIST) {
+    throw TableError("Cannot create file " + path.string() +
+                         ": something of that name is in the way (a file, a link or a folder)",
+                     "Не удается создать файл " + path.string() +
+                         ": на его месте уже что-то есть (файл, ссылка или папка)");
+  }
   if (fd < 0) {
     throw TableError("Cannot create file " + path.string() + ": " + SystemReason(),
                      "Не удается создать файл " + path.string() + ": " + SystemReason());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, false));
+}
+
+std::unique_ptr<RecordFile> RecordFile::OpenSideFile(const std::filesystem::path& path,
+                                                     bool& not_regular) {
+  not_regular = false;
+  const int fd = OpenDescriptor(path, kReadOnly | kNoFollow);
+  if (fd >= 0) return std::unique_ptr<RecordFile>(new RecordFile(path, fd, true));
+  if (errno == ENOENT) return nullptr;
+  // A symbolic link (ELOOP on POSIX) or anything but a regular file.
+  if (errno == ELOOP || errno == EISDIR || errno == ENODEV || errno == EMLINK) {
+    not_regular = true;
+    return nullptr;
+  }
+  throw TableError("Cannot open file " + path.string() + ": " + SystemReason(),
+                   "Не удается открыть файл " + path.string() + ": " + SystemReason());
 }
 
 RecordFile::~RecordFile() { CloseDescriptor(descriptor_); }
@@ -216,14 +303,18 @@ void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
   }
 }
 
-void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+void RecordFile::RequireWritable() const {
   if (read_only_) {
     throw TableError(
         "Table " + path_.string() + " is read-only: the change was not stored",
         "Таблица " + path_.string() + " открыта только для чтения: изменение не сохранено");
   }
+}
+
+void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+  RequireWritable();
   while (size > 0) {
-    const long long put = WriteSome(descriptor_, offset, data, size);
+    const long long put = WriteSome(descriptor_, path_, offset, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
@@ -237,7 +328,7 @@ void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t siz
 }
 
 void RecordFile::Resize(std::uint64_t size) {
-  if (ResizeDescriptor(descriptor_, size) != 0) {
+  if (ResizeDescriptor(descriptor_, path_, size) != 0) {
     throw TableError("Cannot write table " + path_.string() + ": " + SystemReason(),
                      "Не удается записать таблицу " + path_.string() + ": " + SystemReason());
   }
@@ -245,7 +336,7 @@ void RecordFile::Resize(std::uint64_t size) {
 
 void RecordFile::Sync() {
   if (read_only_) return;
-  if (SyncDescriptor(descriptor_) != 0) {
+  if (SyncDescriptor(descriptor_, path_) != 0) {
     throw TableError(
         "Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
         "Не удается записать таблицу " + path_.string() + " на диск: " + SystemReason());
@@ -265,6 +356,12 @@ void SyncFolderOf(const std::filesystem::path& file) {
 #ifndef _WIN32
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
+  if (const int fault = FileCallFault(FileCall::kSyncFolder, folder)) {
+    errno = fault;
+    throw TableError(
+        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
+        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
+  }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the folder cannot be opened for reading: its entries stay as they are
   const int synced = ::fsync(fd);
@@ -295,6 +392,44 @@ std::uint64_t PhysicalMemorySize() {
   }
 #endif
   return std::numeric_limits<std::uint64_t>::max();
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit) {
+  const int fd = OpenDescriptor(path, kReadOnly);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) throw std::system_error(errno == EISDIR ? ENODEV : errno, std::generic_category());
+  struct Closing {
+    int fd;
+    ~Closing() { CloseDescriptor(fd); }
+  } const closing{fd};
+  const long long size = DescriptorSize(fd);
+  if (size < 0) throw std::system_error(errno, std::generic_category());
+  if (static_cast<unsigned long long>(size) > limit) {
+    throw std::system_error(EFBIG, std::generic_category());
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const long long got = ReadSome(fd, length, bytes.data() + length, bytes.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category());
+    if (got == 0) break;  // shorter by now: what is there
+    length += static_cast<std::size_t>(got);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+MemoryBound TableMemoryBound() {
+  MemoryBound bound{PhysicalMemorySize(), false};
+#ifndef _WIN32
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < bound.bytes) {
+    bound = {static_cast<std::uint64_t>(limit.rlim_cur), true};
+  }
+#endif
+  return bound;
 }
 
 }  // namespace znt

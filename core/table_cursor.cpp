@@ -208,9 +208,9 @@ void TableCursor::HoldWrites(HeldChanges expected) {
   table_->HoldWrites(expected);
 }
 
-void TableCursor::StoreHeldWrites() {
+void TableCursor::StoreHeldWrites(const CompanionFile& companion) {
   RequireOpen();
-  table_->StoreHeldWrites();
+  table_->StoreHeldWrites(companion);
 }
 
 Cp1251Text TableCursor::ReadText(Field field, char decimal_separator) const {

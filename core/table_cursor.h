@@ -81,7 +81,7 @@ class TableCursor {
   // table's exclusive lock; StoreHeldWrites puts them all into the file as one atomic step
   // (see MeasurementTable). Use StoringTogether rather than these two.
   void HoldWrites(HeldChanges expected = HeldChanges::Some());
-  void StoreHeldWrites();
+  void StoreHeldWrites(const CompanionFile& companion = {});
 
   // Field access on the current record (the edit buffer while editing). Empty reads as 0
   // or as the empty text. Throw TableError on a closed cursor or an empty table. The
@@ -197,7 +197,7 @@ void ClosingOnFailure(TableCursor& cursor, Walk&& walk) {
 // Runs a walk whose changes reach the file as one step: on success, and also when the walk
 // fails (what it posted stays posted, as when every Post wrote through), the held writes
 // are stored, then a failure goes on.
-// `expected` says which fields of every record the walk changes, if any (see HoldWrites).
+// `expected` says whether the walk changes every record (see HoldWrites).
 template <typename Walk>
 void StoringTogether(TableCursor& cursor, HeldChanges expected, Walk&& walk) {
   cursor.HoldWrites(expected);

@@ -3,87 +3,36 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <system_error>
 
+#include "core/atomic_file.h"
+#include "core/journal_format.h"
+#include "core/parts_side_by_side.h"
 #include "core/record_file.h"
-#include "core/table_error.h"
+
+// The digests and the checksum: XXH3, from the header alone.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace znt {
 namespace {
 
-// The seal: these bytes, then the table's original length and the number of extents
-// (little-endian 64-bit numbers). Each extent is its offset, its length and its bytes.
-constexpr std::array<char, 16> kSeal = {'z', 'N', 'T', ' ', 'j', 'o',  'u',  'r',
-                                        'n', 'a', 'l', ' ', '1', '\r', '\n', '\0'};
-constexpr std::size_t kSealSize = kSeal.size() + 16;
-constexpr std::size_t kExtentHeadSize = 16;
+using journal_format::KeptNameOf;
+using journal_format::kSeal;
+using journal_format::kSealSize;
+using journal_format::PieceCount;
+using journal_format::Put64;
+using journal_format::PutString;
+using journal_format::RemoveJournalFile;
+using journal_format::RemoveQuietly;
+
 constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
 // Runs from this size on are written as they come: copying them into the buffer would
 // cost more (fresh memory, a growing buffer) than the write it saves.
 constexpr std::size_t kDirectRunFrom = std::size_t{64} << 10;
-
-void Put64(char* out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-void Put64(std::string& out, std::uint64_t value) {
-  std::array<char, 8> bytes{};
-  Put64(bytes.data(), value);
-  out.append(bytes.data(), bytes.size());
-}
-std::uint64_t Get64(const char* p) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(p[i]);
-  return value;
-}
-
-[[noreturn]] void ThrowDamaged(const std::filesystem::path& journal) {
-  throw TableError("The journal " + journal.string() +
-                       " of an interrupted change is damaged; move it away to open the table "
-                       "as it is",
-                   "Журнал прерванного изменения " + journal.string() +
-                       " поврежден; уберите его, чтобы открыть таблицу в нынешнем виде");
-}
-
-void RemoveJournalFile(const std::filesystem::path& journal) {
-  std::error_code error;
-  std::filesystem::remove(journal, error);
-  if (error) {
-    throw TableError("Cannot remove the journal " + journal.string() + ": " + error.message(),
-                     "Не удается удалить журнал " + journal.string() + ": " + error.message());
-  }
-  SyncFolderOf(journal);
-}
-
-// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
-void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
-                       std::size_t size) {
-  const std::uint64_t end = offset + size;
-  // No extent that begins this far before `offset` reaches it.
-  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
-  auto extent = std::lower_bound(
-      content.extents.begin(), content.extents.end(), from,
-      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
-  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
-    const std::uint64_t first = std::max(offset, extent->offset);
-    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
-    if (first >= last) continue;
-    std::memcpy(data + (first - offset),
-                content.bytes.data() + extent->position + (first - extent->offset),
-                static_cast<std::size_t>(last - first));
-  }
-}
-
-// The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
-void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
-                        const JournalContent& content, std::uint64_t offset, char* data,
-                        std::size_t size) {
-  const std::uint64_t end = offset + size;
-  const std::size_t present =
-      offset >= file_size ? 0 : static_cast<std::size_t>(std::min(end, file_size) - offset);
-  if (present != 0) file.ReadAt(offset, data, present);
-  std::memset(data + present, 0, size - present);
-  PutSavedBytesOver(content, offset, data, size);
-}
+// The header that identifies a table is saved whole up to this size.
+constexpr std::size_t kIdentityLimit = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -95,8 +44,81 @@ std::filesystem::path JournalPathOf(const std::filesystem::path& table) {
   return journal;
 }
 
+// The body's digest as it is written, and the digests of the new bytes (in runs) that go
+// after the extents.
+struct JournalWriter::Digests {
+  XXH3_state_t body{};
+  std::string runs;
+  std::uint64_t run_count = 0;
+  std::string companions;
+  std::uint64_t companion_count = 0;
+  Digests() { XXH3_64bits_reset(&body); }
+};
+
 JournalWriter::JournalWriter(std::filesystem::path table, std::uint64_t original_size)
-    : table_(std::move(table)), path_(JournalPathOf(table_)), original_size_(original_size) {}
+    : table_(std::move(table)),
+      path_(JournalPathOf(table_)),
+      original_size_(original_size),
+      digests_(std::make_unique<Digests>()) {}
+
+void JournalWriter::OpenFile() {
+  if (file_) return;
+  file_ = RecordFile::CreateNew(path_);
+  end_ = kSealSize;  // the seal goes before the extents, last
+}
+
+void JournalWriter::Attach(const FileReplacement& companion) {
+  OpenFile();
+  const std::filesystem::path& target = companion.ReplacedFile();
+  const std::filesystem::path kept = KeptNameOf(target);
+  RemoveQuietly(kept);  // left by a commit killed after its journal went
+  std::error_code error;
+  const bool existed =
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(target, error));
+  std::string kept_name;
+  // A file system without links keeps no old file: a rollback then leaves the target as it
+  // finds it.
+  if (existed) {
+    std::filesystem::create_hard_link(target, kept, error);
+    if (!error) {
+      kept_name = kept.u8string();
+      kept_.push_back(kept);
+    }
+  }
+  PutString(digests_->companions, target.u8string());
+  Put64(digests_->companions, existed ? 1 : 0);
+  PutString(digests_->companions, kept_name);
+  ++digests_->companion_count;
+}
+
+void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::size_t size) {
+  if (offset >= original_size_ || size == 0) return;
+  // Bytes past the old length are cut off by a rollback: nothing there to compare.
+  const auto within =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, original_size_ - offset));
+  std::string& runs = digests_->runs;
+  Put64(runs, offset);
+  Put64(runs, within);
+  // The pieces' digests, taken side by side: a calculation's run covers every record.
+  const std::uint64_t count = PieceCount(offset, within);
+  const std::size_t at = runs.size();
+  runs.resize(at + static_cast<std::size_t>(count) * 8);
+  const std::uint64_t first_end = std::min<std::uint64_t>(
+      offset + within, (offset / kJournalPieceSize + 1) * kJournalPieceSize);
+  constexpr std::uint32_t kPiecesPerThread = 4096;
+  InPartsSideBySide(
+      static_cast<std::uint32_t>(count), kPiecesPerThread,
+      [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t k = begin; k < end; ++k) {
+          const std::uint64_t from = k == 0 ? offset : first_end + (k - 1) * kJournalPieceSize;
+          const std::uint64_t to = std::min<std::uint64_t>(
+              offset + within, from + kJournalPieceSize - from % kJournalPieceSize);
+          Put64(runs.data() + at + std::size_t{k} * 8,
+                XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
+        }
+      });
+  ++digests_->run_count;
+}
 
 JournalWriter::~JournalWriter() {
   // A group that failed before its seal leaves nothing behind; a sealed journal stays
@@ -110,10 +132,7 @@ JournalWriter::~JournalWriter() {
 
 void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_t size) {
   if (size == 0) return;
-  if (!file_) {
-    file_ = RecordFile::Create(path_);
-    end_ = kSealSize;  // the seal goes before the extents, last
-  }
+  OpenFile();
   Put64(buffer_, offset);
   Put64(buffer_, size);
   ++extents_;
@@ -126,45 +145,8 @@ void JournalWriter::Save(std::uint64_t offset, const char* old_bytes, std::size_
   if (buffer_.size() >= kBufferLimit) Flush();
 }
 
-void JournalWriter::SaveRecordRanges(std::uint64_t offset, char* old_bytes, std::size_t size,
-                                     std::size_t record_size,
-                                     const std::vector<RecordRange>& ranges) {
-  std::size_t laid_out = 0;  // a record's extents: heads and bytes
-  for (const RecordRange& range : ranges) laid_out += kExtentHeadSize + (range.end - range.begin);
-  if (ranges.empty() || laid_out >= record_size) {
-    Save(offset, old_bytes, size);
-    return;
-  }
-  const std::size_t records = size / record_size;
-  if (records != 0) {
-    if (!file_) {
-      file_ = RecordFile::Create(path_);
-      end_ = kSealSize;
-    }
-    Flush();
-    // Record r's extents go at r * laid_out, no further than where record r + 1 begins:
-    // each is put together aside first, since its heads would overwrite its own bytes.
-    std::vector<char> record_extents(laid_out);
-    for (std::size_t r = 0; r < records; ++r) {
-      const char* const record = old_bytes + r * record_size;
-      char* out = record_extents.data();
-      for (const RecordRange& range : ranges) {
-        const std::size_t length = range.end - range.begin;
-        Put64(out, offset + r * record_size + range.begin);
-        Put64(out + 8, length);
-        std::memcpy(out + kExtentHeadSize, record + range.begin, length);
-        out += kExtentHeadSize + length;
-      }
-      std::memcpy(old_bytes + r * laid_out, record_extents.data(), laid_out);
-    }
-    extents_ += records * ranges.size();
-    WriteDirectly(old_bytes, records * laid_out);
-  }
-  const std::size_t whole = records * record_size;
-  Save(offset + whole, old_bytes + whole, size - whole);
-}
-
 void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
+  XXH3_64bits_update(&digests_->body, bytes, size);
   file_->WriteAt(end_, bytes, size);
   file_->StartSync(end_, size);
   end_ += size;
@@ -173,6 +155,7 @@ void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
 
 void JournalWriter::Flush() {
   if (buffer_.empty()) return;
+  XXH3_64bits_update(&digests_->body, buffer_.data(), buffer_.size());
   file_->WriteAt(end_, buffer_.data(), buffer_.size());
   file_->StartSync(end_, buffer_.size());
   end_ += buffer_.size();
@@ -191,14 +174,44 @@ void JournalWriter::PutOnDisk() {
   folder_on_disk_ = true;
 }
 
-void JournalWriter::Seal() {
+void JournalWriter::Seal(const RecordFile& table, std::uint64_t new_size) {
   if (!file_) return;
+  // The old header: saved even when the group leaves it as it is, so that the journal is
+  // checked against the table it was made for.
+  std::array<char, 32> head{};
+  const auto head_size = static_cast<std::size_t>(std::min<std::uint64_t>(original_size_, 32));
+  table.ReadAt(0, head.data(), head_size);
+  std::size_t identity = head_size;
+  if (head_size == head.size()) {
+    const std::size_t header_size =
+        static_cast<unsigned char>(head[8]) | std::size_t{static_cast<unsigned char>(head[9])} << 8;
+    identity = static_cast<std::size_t>(std::min<std::uint64_t>(
+        {original_size_, std::max(header_size, head_size), kIdentityLimit}));
+  }
+  std::string header(identity, '\0');
+  table.ReadAt(0, header.data(), header.size());
+  Save(0, header.data(), header.size());
   Flush();
+  for (const std::string* section : {&digests_->runs, &digests_->companions}) {
+    if (section->empty()) continue;
+    XXH3_64bits_update(&digests_->body, section->data(), section->size());
+    file_->WriteAt(end_, section->data(), section->size());
+    end_ += section->size();
+    on_disk_ = false;
+  }
   // Each flush waits for the disk: none for bytes that are there already.
   if (!on_disk_) file_->Sync();
+  std::string numbers;
+  Put64(numbers, original_size_);
+  Put64(numbers, new_size);
+  Put64(numbers, extents_);
+  Put64(numbers, digests_->run_count);
+  Put64(numbers, digests_->companion_count);
+  Put64(numbers, end_ - kSealSize);
   std::string seal(kSeal.data(), kSeal.size());
-  Put64(seal, original_size_);
-  Put64(seal, extents_);
+  Put64(seal,
+        XXH3_64bits_withSeed(numbers.data(), numbers.size(), XXH3_64bits_digest(&digests_->body)));
+  seal += numbers;
   file_->WriteAt(0, seal.data(), seal.size());
   file_->Sync();
   if (!folder_on_disk_) SyncFolderOf(path_);
@@ -208,97 +221,8 @@ void JournalWriter::Seal() {
 void JournalWriter::Remove() {
   if (!file_) return;
   file_.reset();
-  RemoveJournalFile(path_);
-}
-
-std::optional<FoundJournal> ReadJournal(const std::filesystem::path& table) {
-  const std::filesystem::path path = JournalPathOf(table);
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return std::nullopt;
-  const std::unique_ptr<RecordFile> file = RecordFile::Open(path);
-  const std::uint64_t size = file->Size();
-  FoundJournal found;
-  if (size < kSealSize) return found;
-  std::array<char, kSealSize> seal{};
-  file->ReadAt(0, seal.data(), seal.size());
-  if (std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) return found;
-  found.sealed = true;
-  JournalContent& content = found.content;
-  content.original_size = Get64(seal.data() + kSeal.size());
-  const std::uint64_t count = Get64(seal.data() + kSeal.size() + 8);
-  // Read at once: a calculation's journal holds an extent or two for every record.
-  if (size > content.bytes.max_size()) ThrowDamaged(path);
-  content.bytes.resize(static_cast<std::size_t>(size));
-  file->ReadAt(0, content.bytes.data(), content.bytes.size());
-  std::size_t at = kSealSize;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (content.bytes.size() - at < kExtentHeadSize) ThrowDamaged(path);
-    const std::uint64_t offset = Get64(content.bytes.data() + at);
-    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
-    at += kExtentHeadSize;
-    // Saved bytes are the table's before the group, so they lie within its old length.
-    if (content.bytes.size() - at < length || offset > content.original_size ||
-        length > content.original_size - offset) {
-      ThrowDamaged(path);
-    }
-    const auto extent_size = static_cast<std::size_t>(length);
-    content.extents.push_back({offset, at, extent_size});
-    content.longest = std::max(content.longest, extent_size);
-    at += extent_size;
-  }
-  std::sort(content.extents.begin(), content.extents.end(),
-            [](const JournalContent::Extent& a, const JournalContent::Extent& b) {
-              return a.offset < b.offset;
-            });
-  return found;
-}
-
-void RollBackJournal(RecordFile& table) {
-  const std::optional<FoundJournal> found = ReadJournal(table.Path());
-  if (!found) return;
-  if (found->sealed) {
-    // Extents that lie close together are written back a window at a time: one write
-    // instead of one for each of a record's few saved fields.
-    constexpr std::size_t kWindow = std::size_t{1} << 20;
-    const JournalContent& content = found->content;
-    const std::uint64_t file_size = table.Size();
-    std::string window;
-    for (std::size_t i = 0; i < content.extents.size();) {
-      const std::uint64_t begin = content.extents[i].offset;
-      std::uint64_t end = begin + content.extents[i].size;
-      std::size_t next = i + 1;
-      for (; next < content.extents.size(); ++next) {
-        const JournalContent::Extent& extent = content.extents[next];
-        if (extent.offset + extent.size - begin > kWindow) break;
-        end = std::max<std::uint64_t>(end, extent.offset + extent.size);
-      }
-      if (next == i + 1) {
-        const JournalContent::Extent& extent = content.extents[i];
-        table.WriteAt(extent.offset, content.bytes.data() + extent.position, extent.size);
-      } else {
-        window.resize(static_cast<std::size_t>(end - begin));
-        ReadWithSavedBytes(table, file_size, content, begin, window.data(), window.size());
-        table.WriteAt(begin, window.data(), window.size());
-      }
-      i = next;
-    }
-    table.Resize(content.original_size);
-    table.Sync();
-  }
-  RemoveJournalFile(JournalPathOf(table.Path()));
-}
-
-TableBytes::TableBytes(const RecordFile& file, std::optional<JournalContent> before)
-    : file_(file), before_(std::move(before)), file_size_(file.Size()) {}
-
-std::uint64_t TableBytes::Size() const { return before_ ? before_->original_size : file_size_; }
-
-void TableBytes::ReadAt(std::uint64_t offset, char* data, std::size_t size) const {
-  if (!before_) {
-    file_.ReadAt(offset, data, size);
-    return;
-  }
-  ReadWithSavedBytes(file_, file_size_, *before_, offset, data, size);
+  RemoveJournalFile(path_, /*stored=*/true);
+  for (const std::filesystem::path& kept : kept_) RemoveQuietly(kept);
 }
 
 }  // namespace znt

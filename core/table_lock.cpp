@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/file_calls.h"
 #include "core/table_error.h"
 
 #ifdef _WIN32
@@ -14,6 +15,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -45,7 +47,11 @@ bool IsMissing() {
 }
 std::string OpenReason() { return "system error " + std::to_string(::GetLastError()); }
 // True when taken; false when another holder conflicts; throws nothing.
-bool TryLock(Handle handle, LockMode mode, bool& failed) {
+bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
+  if (FileCallFault(FileCall::kLock, table) != 0) {
+    failed = true;
+    return false;
+  }
   OVERLAPPED at = LockedByte();
   const DWORD flags =
       LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
@@ -68,14 +74,29 @@ const Handle kNoHandle = -1;
 // flock, not fcntl: an fcntl lock belongs to the process and goes as soon as any
 // descriptor of the file is closed (a cursor reopening the table would drop it); a flock
 // lock belongs to this one descriptor.
+// Opened without waiting: a FIFO in the table's place would block an open for reading
+// until a writer came. Anything but a regular file is refused (errno ENODEV).
 Handle OpenForLock(const std::filesystem::path& table) {
-  return ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(table.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  return fd;
 }
 bool IsMissing() { return errno == ENOENT; }
 std::string OpenReason() { return std::strerror(errno); }
-bool TryLock(Handle handle, LockMode mode, bool& failed) {
+bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
   const int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  while (::flock(handle, operation) != 0) {
+  for (;;) {
+    if (const int fault = FileCallFault(FileCall::kLock, table)) {
+      errno = fault;
+    } else if (::flock(handle, operation) == 0) {
+      break;
+    }
     if (errno == EINTR) continue;
     // A file system without locks (some network mounts): nobody can lock there, go on.
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
@@ -150,12 +171,19 @@ std::shared_ptr<TableLock::Holding> Acquire(const std::filesystem::path& table, 
       throw TableError("Table " + table.string() + " does not exist",
                        "Таблица " + table.string() + " не существует");
     }
+#ifndef _WIN32
+    if (errno == ENODEV) {
+      throw TableError(
+          "Table " + table.string() + " is not a regular file (a FIFO, a device or a socket)",
+          "Таблица " + table.string() + " — не обычный файл (канал, устройство или сокет)");
+    }
+#endif
     ThrowCannotOpen(table);
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     bool failed = false;
-    if (TryLock(holding->handle, mode, failed)) return holding;
+    if (TryLock(holding->handle, table, mode, failed)) return holding;
     if (failed) ThrowCannotLock(table);
     if (std::chrono::steady_clock::now() >= deadline) ThrowInUse(table);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/thread_start.h"
-
 namespace znt {
 
 BandedDrawing::BandedDrawing(const OperationStream& stream, const RasterTarget& target,
@@ -19,7 +17,7 @@ BandedDrawing::BandedDrawing(const OperationStream& stream, const RasterTarget& 
   bands_left_.reserve(static_cast<std::size_t>(bands_));
   for (std::int64_t band = 0; band < bands_; ++band) {
     try {
-      workers_.push_back(StartThread([this, band] { DrawBand(band); }));
+      workers_.emplace_back([this, band] { DrawBand(band); });
     } catch (const std::exception&) {  // no thread: Finish draws the band
       bands_left_.push_back(band);
     }

@@ -25,10 +25,10 @@ constexpr std::int64_t kMaxPictureBytes = std::int64_t{1} << 31;
 // QImage's quality for PNG: 0 compresses most, 100 not at all.
 constexpr int kPngQuality = 50;
 // A batch is drawn by several threads once its operations reach this many pixels (the
-// picture and a few thousand labels, as in a graph of a large table; starting threads
-// costs more than drawing thousands of small ticks), in bands of at least kMinBandRows
-// rows, by at most kMaxThreads threads: four keep up with the reading of the table, and
-// more only take processor time from it.
+// picture and a few thousand labels, as in a graph of a large table; a smaller batch is
+// drawn on the calling thread), in bands of at least kMinBandRows rows, by at most
+// kMaxThreads threads: the bands draw while the graph still reads the table, which needs
+// processors of its own.
 constexpr std::int64_t kPixelsForThreads = 8'000'000;
 constexpr std::int64_t kMinBandRows = 32;
 constexpr std::int64_t kMaxThreads = 4;
@@ -245,8 +245,7 @@ std::string RasterSurface::ImageFileBytes(const std::filesystem::path& path,
                                           const char* format) const {
   CheckCanSave(path);
   // A PNG of the picture's few colours as a palette: a quarter of the bytes to compress,
-  // the same pixels when read back. Compression: the level where most of the size is
-  // gained and little of the time spent.
+  // the same pixels when read back. Compression at a middle level (kPngQuality).
   const bool png = QByteArray(format).compare("PNG", Qt::CaseInsensitive) == 0;
   const std::optional<QImage> indexed = png ? ExactIndexedCopy(image_) : std::nullopt;
   const QImage& written = indexed ? *indexed : image_;

@@ -15,6 +15,7 @@
 #include "core/system_reason.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "core/table_lock.h"
 #include "las/las_text.h"
 
 namespace znt {
@@ -154,11 +155,15 @@ double NextPointNumber(TableCursor& cursor) {
 }
 
 double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& points) {
+  // The table is this import's alone from the numbering to the store; its records reach
+  // the file together through the table's journal, so a kill or a failure at any moment
+  // leaves all of them or none.
+  const TableLock lock(cursor.TablePath(), LockMode::kExclusive);
   const double first = NextPointNumber(cursor);
-  std::size_t stored = 0;
+  cursor.HoldWrites();
   try {
-    for (const PassPoint& point : points) {
-      const MeasurementRecord record = PointRecord(point, first + static_cast<double>(stored));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const MeasurementRecord record = PointRecord(points[i], first + static_cast<double>(i));
       cursor.Append();
       for (const Field field : {Field::NUM, Field::X, Field::Y}) {
         cursor.WriteReal(field, std::get<double>(record[field]));
@@ -166,24 +171,12 @@ double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& point
       cursor.WriteInteger(Field::METKA, 1);
       cursor.WriteText(Field::PRIM, std::get<Cp1251Text>(record[Field::PRIM]));
       cursor.Post();
-      ++stored;
     }
+    cursor.StoreHeldWrites();
   } catch (...) {
-    // Take back what this import stored: its records are the ones numbered from `first` on.
-    if (cursor.IsEditing()) cursor.Cancel();
-    try {
-      for (cursor.First(); !cursor.AtEnd() && stored > 0;) {
-        const bool ours = !cursor.IsEmpty(Field::NUM) && cursor.ReadReal(Field::NUM) >= first;
-        if (ours) {
-          cursor.Delete();
-          --stored;
-        } else {
-          cursor.Next();
-        }
-      }
-    } catch (const std::exception&) {
-      // The first error is the one to report.
-    }
+    // Nothing reached the file (a failed store writes its journal back): the cursor drops
+    // the image that holds the new records.
+    cursor.Close();
     throw;
   }
   return first;

@@ -22,9 +22,9 @@ Cp1251Text PassNote(const PassPoint& point);
 double NextPointNumber(TableCursor& cursor);
 
 // Appends one record per point to the cursor's table (opened when closed): NUM numbered on
-// after the highest, X = speed, Y = value, METKA = 1, PRIM = the note. When a record cannot
-// be stored, the ones this call stored are deleted again and the error goes on. Returns the
-// NUM of the first point.
+// after the highest, X = speed, Y = value, METKA = 1, PRIM = the note. The records reach the
+// file in one step: when any cannot be stored, none is, the cursor is closed and the error
+// goes on. Returns the NUM of the first point.
 double AppendPassPoints(TableCursor& cursor, const std::vector<PassPoint>& points);
 
 // Creates `table_file` as a new table holding the points (NUM 1, 2, ...). Throws TableError

@@ -46,7 +46,7 @@ log() { printf '== %s: %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix cmake ninja-build build-essential
-    qt6-base-dev qt6-base-dev-tools libgtest-dev libboost-math-dev nlohmann-json3-dev
+    qt6-base-dev qt6-base-dev-tools libgtest-dev libboost-math-dev nlohmann-json3-dev libxxhash-dev
     dpkg-dev
     wine wine64 xvfb xauth fonts-dejavu-core
     nsis zip unzip locales
@@ -210,14 +210,16 @@ build_googletest() {
   touch "$gtest_prefix/.complete"
 }
 
-# Boost (Math) and nlohmann-json are header-only: the cross build takes Debian's own copies
-# of those two, through a prefix of links that holds nothing else of the build machine.
+# Boost (Math), nlohmann-json and xxHash (used header-only) need no build: the cross build
+# takes Debian's own copies of those, through a prefix of links that holds nothing else of
+# the build machine.
 header_prefix=$build_dir/header-only
 make_header_prefix() {
   rm -rf "$header_prefix"
   mkdir -p "$header_prefix/include" "$header_prefix/share/cmake"
   ln -s /usr/include/boost "$header_prefix/include/boost"
   ln -s /usr/include/nlohmann "$header_prefix/include/nlohmann"
+  ln -s /usr/include/xxhash.h "$header_prefix/include/xxhash.h"
   # A copy, not a link: the package's files find the headers relative to where they lie.
   cp -r /usr/share/cmake/nlohmann_json "$header_prefix/share/cmake/"
 }

@@ -55,11 +55,15 @@ int RunGraph(const std::vector<std::string>& args, std::ostream& out) {
 
   const auto application = GuiApplicationIfNone();
   const std::filesystem::path folder = std::filesystem::u8path(folders.front());
-  const TableLock lock(folder / "zNT.DBF", LockMode::kShared);  // no writer changes it meanwhile
   TableCursor table2(TableAtPath(folder / "zNT.DBF"));
   RasterSurface picture;
   GraphView view;
-  DrawGraph(true, table2, picture, view, size.width, size.height, SystemDecimalSeparator());
+  {
+    // Held while the table is read (the graph opens it more than once), not while the
+    // picture is saved.
+    const TableLock lock(folder / "zNT.DBF", LockMode::kShared);
+    DrawGraph(true, table2, picture, view, size.width, size.height, SystemDecimalSeparator());
+  }
   picture.SaveImage(std::filesystem::u8path(*output), EndsWithPng(*output) ? "PNG" : "BMP");
   out << "Graph of " << size.width << " x " << size.height << " pixels saved as " << *output
       << '\n';

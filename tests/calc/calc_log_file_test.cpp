@@ -91,7 +91,7 @@ TEST(CalcLogFile, StaysOldWhenTheTableCannotBeStored) {
   try {
     RunFlowCalculation(table2, log, testing::CpText("now"), log_file, [] {});
     ADD_FAILURE() << "the calculation on a full disk reported success";
-  } catch (const TableError& error) {
+  } catch (const OperatorError& error) {
     EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
         << error.what();
   }

@@ -186,10 +186,12 @@ TEST_F(FlowCalculationTest, OverflowNeverReachesTheTable) {
   }
 }
 
-// The log file cannot be written: the error passes through, the table keeps the complete
-// results, nothing is left half-written where the log should go.
+// The log file cannot be written: that is found before the table is touched, so the error
+// says that the results were not stored, the table stays as it was, and nothing is left
+// half-written where the log should go.
 TEST_F(FlowCalculationTest, FailedLogWriteLeavesTheOldTarget) {
   WriteRecords(testing::WorkedExample());
+  const std::string table_before = ReadFileBytes(dir_.Path() / "zNT.DBF");
   const std::filesystem::path occupied = dir_.Path() / "occupied";
   std::filesystem::create_directory(occupied);
   std::ofstream(occupied / "inside.txt") << "kept";
@@ -198,10 +200,19 @@ TEST_F(FlowCalculationTest, FailedLogWriteLeavesTheOldTarget) {
   for (const std::filesystem::path& target : {occupied, missing_folder}) {
     SCOPED_TRACE(target.string());
     refreshes_ = 0;
-    EXPECT_ANY_THROW(Run(target));
-    EXPECT_EQ(LogUtf8().size(), 15u);
-    EXPECT_EQ(refreshes_, 1);  // the table work was done before the file
-    for (const MeasurementRecord& r : Stored()) EXPECT_EQ(Real(r, Field::GAMMA), 1.46);
+    try {
+      Run(target);
+      ADD_FAILURE() << "no error";
+    } catch (const OperatorError& error) {
+      EXPECT_NE(std::string(error.what())
+                    .find("The results were not stored: the table is as it "
+                          "was."),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(LogUtf8().size(), 14u);  // both stages ran; the closing rule never came
+    EXPECT_EQ(refreshes_, 0);
+    EXPECT_EQ(ReadFileBytes(dir_.Path() / "zNT.DBF"), table_before);
   }
   EXPECT_EQ(ReadFileBytes(occupied / "inside.txt"), "kept");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "missing"));

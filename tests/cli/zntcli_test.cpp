@@ -19,6 +19,11 @@
 #include "core/table_cursor.h"
 #include "support/test_support.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace znt {
 namespace {
 
@@ -299,6 +304,37 @@ TEST_F(ZntcliTest, StoppedCalculationReportsTheReason) {
   EXPECT_EQ(lines[5], "1-й этап расчета");
   EXPECT_FALSE(std::filesystem::exists(folder / "!Res.txt"));
 }
+
+#ifndef _WIN32
+// dump whose output waits (a pager the user has not scrolled) holds no lock meanwhile: a
+// calculation on the same table goes ahead instead of giving up after its wait.
+TEST_F(ZntcliTest, ADumpWhoseOutputWaitsHoldsNoLock) {
+  const auto folder = dir_.Path() / "paged";
+  std::filesystem::create_directory(folder);
+  std::vector<MeasurementRecord> points;
+  for (int i = 0; i < 3000; ++i) points.push_back(Point(i + 1, 10 + i % 5, 2.5 * i + i % 5));
+  testing::WriteTable(folder, points);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t dump = ::fork();
+  if (dump == 0) {
+    ::dup2(pipe_ends[1], 1);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::execl(kZntcli.c_str(), kZntcli.c_str(), "dump", folder.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(pipe_ends[1]);
+  // The output far exceeds what the pipe holds: dump waits in its write from here on.
+  char first = 0;
+  ASSERT_EQ(::read(pipe_ends[0], &first, 1), 1);
+  const Outcome calc = RunZntcli(dir_.Path(), "C", {"calc", folder.string()});
+  EXPECT_EQ(calc.status, 0) << calc.err;
+  ::close(pipe_ends[0]);  // dump ends on the broken pipe
+  int status = 0;
+  ::waitpid(dump, &status, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace znt

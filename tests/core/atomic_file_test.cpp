@@ -345,13 +345,19 @@ TEST(AtomicFileTest, AnEarlyFlushHoldsTheOldFileUntilTheCommit) {
 }
 
 // A killed writer's temporaries go at the next write into that folder; a running
-// writer's, and anything that merely looks alike (a user's own ".zNTdata"), stay.
+// writer's, another user's, and anything that merely looks alike (a user's own
+// ".zNTdata"), stay.
 TEST(AtomicFileTest, RemovesOnlyTemporariesThatAKilledWriterLeft) {
   TempDir dir;
   const std::vector<std::string> left_by_killed = {".zNT~b12", ".zNT~000"};
-  const std::vector<std::string> kept = {".zNT~b1",  ".zNT~B12", ".zNT~b123", "zNT~b12x",
-                                         ".zNTdata", ".zNT2024", ".zNT~liv",  ".zNT~lnk",
-                                         ".zNT~dir", "notes.txt"};
+  std::vector<std::string> kept = {".zNT~b1",  ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata",
+                                   ".zNT~liv", ".zNT~lnk", ".zNT2024",  ".zNT~dir", "notes.txt"};
+  // Only the superuser can give a file to another user.
+  if (::geteuid() == 0) {
+    WriteRaw(dir.Path() / ".zNT~usr", "theirs");
+    ASSERT_EQ(::chown((dir.Path() / ".zNT~usr").c_str(), 65534, 65534), 0);
+    kept.push_back(".zNT~usr");
+  }
   for (const std::string& name : left_by_killed) WriteRaw(dir.Path() / name, "half");
   for (const char* name : {".zNT~b1", ".zNT~B12", ".zNT~b123", "zNT~b12x", ".zNTdata", ".zNT2024",
                            ".zNT~liv", "notes.txt"}) {
@@ -498,7 +504,12 @@ TEST(ReadLinesTest, ReadsBackWhatWriteLinesWrote) {
 
 TEST(ReadLinesTest, UnreadableFileNamesTheFile) {
   TempDir dir;
-  for (const fs::path& file : {dir.Path() / "missing.txt", dir.Path()}) {
+  std::vector<fs::path> files = {dir.Path() / "missing.txt", dir.Path()};
+#ifndef _WIN32
+  files.push_back(dir.Path() / "fifo");  // refused at once, not waited on
+  ASSERT_EQ(::mkfifo(files.back().c_str(), 0600), 0);
+#endif
+  for (const fs::path& file : files) {
     try {
       ReadLines(file);
       ADD_FAILURE() << "no exception for " << file;

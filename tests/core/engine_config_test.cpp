@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace znt {
 namespace {
@@ -61,6 +62,45 @@ TEST(EngineConfig, UnreadableOrMalformedConfigurationIsAnError) {
   } catch (const TableError& error) {
     EXPECT_NE(std::string(error.what()).find("line 1"), std::string::npos) << error.what();
   }
+}
+
+// Anything but a regular file is refused at once (a FIFO never makes the reader wait), and
+// so is a file larger than a configuration can be (a sparse one of 1 GB too).
+TEST(EngineConfig, AFifoOrAnOversizedFileIsRefusedAtOnce) {
+  TempDir dir;
+  const auto file = dir.Path() / "engine.cfg";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* expected;
+  };
+  const Case cases[] = {
+#ifndef _WIN32
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a readable file"},
+#endif
+      {"a sparse file of 1 GB",
+       [&] {
+         std::ofstream(file) << "[ZNT]\n";
+         std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+       },
+       "is larger than 65536 bytes"},
+      {"one byte over 64 KiB", [&] { std::ofstream(file) << std::string(65537, ';'); },
+       "is larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    c.make();
+    try {
+      EngineConfig::Load(file);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+  }
+  std::filesystem::remove(file);
+  std::ofstream(file) << std::string(65536, ';');
+  EXPECT_NO_THROW(EngineConfig::Load(file));
 }
 
 TEST(EngineConfig, RefusesTextsThatWouldBreakTheFile) {

@@ -24,6 +24,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,19 +44,14 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 using testing::WriteTable;
 
-// What a group may say it changes: nothing in particular, every byte of every record, the
-// fields it writes, or fields it does not write (the journal saved ahead then lacks every
-// byte the group changes).
+// What a group may say it changes: nothing in particular, or every record (the journal
+// then holds their old bytes before the store).
 struct NamedExpectation {
   const char* name;
   HeldChanges expected;
 };
-std::vector<NamedExpectation> ExpectationsFor(std::initializer_list<Field> written) {
-  return {
-      {"some records", HeldChanges::Some()},
-      {"every record", HeldChanges::EveryRecord()},
-      {"the written fields of every record", HeldChanges::EveryRecord(MaskOf(written))},
-      {"other fields of every record", HeldChanges::EveryRecord(MaskOf({Field::D, Field::GAMMA}))}};
+std::vector<NamedExpectation> Expectations() {
+  return {{"some records", HeldChanges::Some()}, {"every record", HeldChanges::EveryRecord()}};
 }
 
 // The message of the TableError that opening `file` throws, or "" when it opens.
@@ -89,8 +85,8 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
       {"not a dBASE table",
        [](std::string) { return std::string("NUM;X;Y\n1;10;25\n2;20;44\n3;30;66\n", 33); },
        "not a dBASE"},
-      {"one byte beyond the end-of-file mark", [](std::string b) { return b + '\x1A'; },
-       "does not match its header"},
+      {"more than a record and its end mark beyond the records",
+       [](std::string b) { return b + std::string(350, '\x1A'); }, "does not match its header"},
       {"record count too small for the file by more than a record",
        [](std::string b) { return b.replace(4, 1, 1, '\x00'); }, "does not match its header"},
       {"record count times size past the file's end",
@@ -133,54 +129,17 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
   }
 }
 
-TEST(MeasurementTableOpen, RefusesAMissingFileAndAFolder) {
+TEST(MeasurementTableOpen, RefusesAMissingFileAFolderAndAFifoAtOnce) {
   TempDir dir;
   EXPECT_NE(OpenError(dir.Path() / "zNT.DBF").find("does not exist"), std::string::npos);
   EXPECT_NE(OpenError(dir.Path()).find("is a folder"), std::string::npos);
-}
-
-// A sealed journal that this program cannot have written (cut short, or holding bytes past
-// the table's old end) is refused by a reader and a writer alike, with a message that names
-// it; the table and the journal are left as they are.
-TEST(MeasurementTableOpen, ADamagedJournalIsRefusedAndLeftWithTheTable) {
-  TempDir dir;
-  const auto file = WriteTable(dir.Path(), {testing::Point(1, 10, 20), testing::Point(2, 20, 40)});
-  const std::string table = ReadFileBytes(file);
-  const auto number = [](std::uint64_t value) {
-    std::string bytes;
-    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-  };
-  struct Case {
-    const char* name;
-    std::uint64_t offset;
-    std::uint64_t length;
-    std::size_t bytes_present;
-  };
-  const Case cases[] = {{"cut short", 600, 100, 40},
-                        {"past the old end", table.size() - 10, 20, 20},
-                        {"at no place in the table", ~std::uint64_t{0} - 5, 10, 10}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string journal = std::string("zNT journal 1\r\n", 16) + number(table.size()) +
-                                number(1) + number(c.offset) + number(c.length) +
-                                std::string(c.bytes_present, 'j');
-    WriteFileBytes(JournalPathOf(file), journal);
-    for (const bool writer : {false, true}) {
-      std::optional<TableLock> lock;
-      if (writer) lock.emplace(file, LockMode::kExclusive);
-      try {
-        MeasurementTable::Open(file);
-        ADD_FAILURE() << "opened with a damaged journal, writer: " << writer;
-      } catch (const TableError& error) {
-        EXPECT_NE(std::string(error.what()).find("zNT.jnl of an interrupted change is damaged"),
-                  std::string::npos)
-            << error.what();
-      }
-    }
-    EXPECT_EQ(ReadFileBytes(file), table);
-    EXPECT_EQ(ReadFileBytes(JournalPathOf(file)), journal);
-  }
+#ifndef _WIN32
+  // Opened for reading, a FIFO would wait for a writer for ever.
+  const auto fifo = dir.Path() / "zNT.DBF";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(OpenError(fifo).find("is not a regular file"), std::string::npos) << OpenError(fifo);
+  EXPECT_THROW(TableLock(fifo, LockMode::kExclusive), TableError);
+#endif
 }
 
 // An append killed between its record and the header's new count leaves one whole record
@@ -194,11 +153,14 @@ TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNex
   const std::size_t record_size = 349;
   const std::string one_record_table = one.substr(0, one.size() - 1 - record_size) + '\x1A';
   const auto file = dir.Path() / "zNT.DBF";
-  for (const bool end_mark : {true, false}) {
+  // The whole record with or without its end mark, or only a part of it (a write cut
+  // short by a full disk, a power cut that kept the first sectors of a record).
+  const std::size_t one_record_end = one.size() - 1 - record_size;
+  for (const std::size_t kept : {record_size + 1, record_size, std::size_t{300}, std::size_t{2}}) {
     for (const bool held : {false, true}) {  // a grid Post, a calculation's stored Posts
-      SCOPED_TRACE(std::string(end_mark ? "with" : "without") + " the end mark, " +
+      SCOPED_TRACE(std::to_string(kept) + " bytes past the header's records, " +
                    (held ? "held writes" : "a single write"));
-      WriteFileBytes(file, end_mark ? one : one.substr(0, one.size() - 1));
+      WriteFileBytes(file, one.substr(0, one_record_end + kept));
       TableCursor cursor(TableAtPath(file));
       cursor.Open();
       EXPECT_EQ(cursor.RecordCount(), 1);
@@ -214,6 +176,36 @@ TEST(MeasurementTableOpen, AnInterruptedAppendOpensAsBeforeAndIsRepairedByTheNex
     }
   }
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Under a limit on the process's address space (ulimit -v) the limit is named, not the
+// computer's memory. (A sanitizer's own mappings do not fit under such a limit.)
+TEST(MeasurementTableOpen, RefusesATableLargerThanTheProcesssMemoryLimitNamingIt) {
+  TempDir dir;
+  std::string bytes = ValidTableBytes(dir);
+  constexpr std::uint64_t kLimit = std::uint64_t{4} << 30;
+  const std::uint64_t count = kLimit / 349 + 1;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  const auto file = dir.Path() / "zNT.DBF";
+  WriteFileBytes(file, bytes.substr(0, 513));
+  std::error_code error;
+  std::filesystem::resize_file(file, 513 + count * 349 + 1, error);
+  if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{kLimit, kLimit};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const std::string message = OpenError(file);
+    ::_exit(message.find("the memory limit of this process (ulimit -v) is " +
+                         std::to_string(kLimit) + " bytes") != std::string::npos
+                ? 0
+                : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
 
 TEST(MeasurementTableOpen, RefusesATableLargerThanMemoryNamingItsSize) {
   TempDir dir;
@@ -398,7 +390,7 @@ TEST(MeasurementTableFile, WritesGoStraightToTheFile) {
 // enough to be read, journalled ahead and compared in parts side by side.
 TEST(MeasurementTableFile, HeldWritesReachTheFileTogetherWithTheSameBytes) {
   for (const int count : {2, 12000}) {
-    for (const auto& [name, expected] : ExpectationsFor({Field::Y1, Field::A, Field::BRAK})) {
+    for (const auto& [name, expected] : Expectations()) {
       SCOPED_TRACE(std::to_string(count) + " records, expected: " + name);
       TempDir through_dir;
       TempDir held_dir;
@@ -578,12 +570,11 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
 
 #ifndef _WIN32
 // A store that fails after its journal is sealed writes the journal back: the file is
-// exactly as before, also when old bytes were saved into the journal ahead (some fields of
-// every record, or all of each, and the store saved the rest). Here the
-// table may not grow (a file size limit, in a child process), so the appended record
-// cannot be written once the changed records are.
+// exactly as before, also when the old records were saved into the journal ahead and the
+// store saved the rest. Here the table may not grow (a file size limit, in a child process), so the
+// appended record cannot be written once the changed records are.
 TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
-  for (const auto& [name, expected] : ExpectationsFor({Field::Y1})) {
+  for (const auto& [name, expected] : Expectations()) {
     SCOPED_TRACE(std::string("expected: ") + name);
     TempDir dir;
     std::vector<MeasurementRecord> points;

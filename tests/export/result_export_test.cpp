@@ -157,10 +157,9 @@ TEST(ExportResults, ExportFolderThatCannotBeCreatedWritesNothing) {
     ExportResults(folder.AppDir(), folder.table2, picture, kDate, '.', list_buf);
     FAIL() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(error.what(),
-              testing::WithSystemReason(
-                  error.what(), "Cannot create file " + folder.AppDir() + kExport + "Result.txt",
-                  "Not a directory"));
+    EXPECT_EQ(error.what(), testing::WithSystemReason(
+                                error.what(), "Cannot create folder " + folder.AppDir() + "EXPORT",
+                                "Not a directory"));
   }
   EXPECT_EQ(list_buf.size(), 56u);  // the report was built, Table2 closed
   EXPECT_FALSE(folder.table2.IsOpen());
