@@ -265,7 +265,14 @@ const std::vector<Command>& Commands() {
       {"import-las --append", [](const fs::path& folder) { testing::WriteTable(folder, Points()); },
        [](const fs::path& folder) {
          std::vector<PassPoint> points;
-         for (int i = 0; i < 3; ++i) points.push_back({folder / "pass.las", 40.0 + i, 1.5 * i, 9});
+         for (int i = 0; i < 3; ++i) {
+           PassPoint point;
+           point.file = folder / "pass.las";
+           point.speed = 40.0 + i;
+           point.value = 1.5 * i;
+           point.count = 9;
+           points.push_back(point);
+         }
          TableCursor table(TableAtPath(folder / "zNT.DBF"));
          AppendPassPoints(table, points);
          table.Close();
