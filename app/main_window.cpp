@@ -26,8 +26,11 @@
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/recent_stations.h"
 #include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
+#include "app/station_folder.h"
+#include "app/station_menu.h"
 #include "calc/flow_calculation.h"
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
@@ -48,16 +51,6 @@ QString FromCp1251(const Cp1251Text& text) { return QString::fromStdString(Utf8F
 // the decimal separator, all of which Windows-1251 holds.
 Cp1251Text SpinEditText(const SpinEdit& edit) {
   return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(Cp1251Text());
-}
-
-// The station's part of the caption; a description that cannot be read gives none (the
-// analysis window says why).
-std::string ReadStationCaption(const std::string& folder, char decimal_separator) {
-  try {
-    return StationCaption(ReadStation(std::filesystem::u8path(folder)), decimal_separator);
-  } catch (const OperatorError&) {
-    return std::string();
-  }
 }
 
 }  // namespace
@@ -116,7 +109,13 @@ void TForm1::FormCreate() {
   station_caption_ = ReadStationCaption(Folders.data_dir, DecimalSeparator());
   ShowCaption();
   EnsureDatabaseAlias(true, "zNT", Folders.data_dir, "PARADOX", EngineConfig::DefaultPath());
-  Table1->Open();
+  if (HasStationTable(Folders.data_dir)) {
+    Table1->Open();
+    RememberStation(RecentStationsFile(), Folders.data_dir);
+  } else {
+    // A folder without a table is offered a new station as soon as the window shows.
+    QTimer::singleShot(0, this, [this] { RunHandler([this] { OfferStationForMissingTable(); }); });
+  }
   DataSource1->NotifyDataChanged();
   Timer1->start();
 }
@@ -125,6 +124,13 @@ void TForm1::FormCloseQuery(bool& can_close) {
   can_close = true;
   PostPendingEdit();
   if (FormAnalysis) FormAnalysis->StoreInputs();
+}
+
+void TForm1::ShowLog() {
+  ListRes->clear();
+  const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
+  std::error_code error;
+  if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
 }
 
 void TForm1::ShowCaption() {
@@ -173,10 +179,7 @@ void TForm1::Timer1Timer() {
         std::filesystem::u8path(Folders.settings_dir + "zNT.ini");
     SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", PictureSizeFor(Panel2->width())));
     SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", PictureSizeFor(Panel2->height())));
-    ListRes->clear();
-    const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
-    std::error_code error;
-    if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
+    ShowLog();
     GraphEnabled = true;
     DrawGraph();
   }
@@ -257,6 +260,8 @@ void TForm1::PostPendingEdit() { DataSource1->PostPending(); }
 
 void TForm1::DrawGraph() {
   if (!GraphEnabled) return;
+  // A window without a station (its folder has no table) has nothing to draw.
+  if (!Table1->IsOpen() && !HasStationTable(Folders.data_dir)) return;
   ++graph_draw_count_;
   const std::int32_t w = SE_W->Value();
   const std::int32_t h = SE_H->Value();
@@ -330,6 +335,7 @@ void TForm1::ConnectEvents() {
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
+  InstallStationMenu(*this);
 }
 
 }  // namespace znt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // The LAS import puts its action on the grid and works on the window's cursors.
   friend void InstallLasImport(TForm1& form);
   friend void ImportLas(TForm1& form);
+  // The station menu's button sits on the tool strip.
+  friend void InstallStationMenu(TForm1& form);
 
  public:
   // The window of the running program, whose folder is AppDir.
@@ -84,6 +87,22 @@ class TForm1 : public QWidget, private virtual FormCursors {
 
   // Stores an edit left open in the grid, with the text of a cell editor still open.
   void PostPendingEdit();
+
+  // Switches the window to the station (its table) in `folder`: the open edit and the
+  // analysis window's inputs are stored first, and the old table's cursors let go; the
+  // grid, graph, log, analysis window and caption follow the new folder. A folder without
+  // a table offers to create one. An edit that cannot be stored, or a table that cannot be
+  // opened, keeps the window on its station (the error is thrown). False when the operator
+  // cancelled.
+  bool OpenStation(const std::string& folder);
+  // "Новая станция…" (Ctrl+N): a folder the operator chooses or creates gets an empty
+  // table and becomes the station.
+  void NewStation();
+  // "Открыть станцию…" (Ctrl+O).
+  void ChooseStation();
+  // Chooses a station folder with the caption given; empty when cancelled. Replaceable
+  // for tests.
+  std::function<QString(const QString& caption)> ChooseStationFolder;
   // Draws the graph into Image1 at SE_W x SE_H pixels; nothing while GraphEnabled is false.
   void DrawGraph();
 
@@ -138,6 +157,14 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // The caption: the form's own text, the folder when the window names it, and the
   // station's well and depth when its description gives them.
   void ShowCaption();
+  // Reads the data folder's log into ListRes.
+  void ShowLog();
+  // At start: a folder without a table gets the offer of a new station instead of an error.
+  void OfferStationForMissingTable();
+  // What the operator chose for a folder without a table done; false when nothing was.
+  bool PrepareMissingTable(const std::string& folder, bool& import_after);
+  // The window on the station in `folder`, whose table opens.
+  void SwitchTo(const WorkFolders& folders);
 
   std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
@@ -174,6 +201,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
+  QToolButton* ButtonStation = nullptr;  // the station menu
   AnalysisWindow* FormAnalysis = nullptr;  // made at its first opening
   QLabel* LabelXY = nullptr;
   DbGrid* DBGrid1 = nullptr;
