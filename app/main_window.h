@@ -95,6 +95,9 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // opened, keeps the window on its station (the error is thrown). False when the operator
   // cancelled.
   bool OpenStation(const std::string& folder);
+  // A folder a later copy of the program handed over: the window comes to the front and
+  // switches to it (an error is shown, not thrown).
+  void TakeHandedOverStation(const std::string& folder);
   // "Новая станция…" (Ctrl+N): a folder the operator chooses or creates gets an empty
   // table and becomes the station.
   void NewStation();
@@ -201,7 +204,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
-  QToolButton* ButtonStation = nullptr;  // the station menu
+  QToolButton* ButtonStation = nullptr;    // the station menu
   AnalysisWindow* FormAnalysis = nullptr;  // made at its first opening
   QLabel* LabelXY = nullptr;
   DbGrid* DBGrid1 = nullptr;

@@ -7,6 +7,7 @@
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/data_source.h"
+#include "app/handler_guard.h"
 #include "app/las_import_action.h"
 #include "app/main_window.h"
 #include "app/recent_stations.h"
@@ -93,6 +94,14 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
   }
   RememberStation(RecentStationsFile(), Folders.data_dir);
   DrawGraph();
+}
+
+void TForm1::TakeHandedOverStation(const std::string& folder) {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+  RunHandler([this, &folder] { OpenStation(folder); });
 }
 
 void TForm1::NewStation() {
