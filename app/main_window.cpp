@@ -18,6 +18,7 @@
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/app_dir.h"
+#include "app/confirm_delete.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/error_report.h"
@@ -26,6 +27,7 @@
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/numpad_decimal_key.h"
 #include "app/recent_stations.h"
 #include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
@@ -76,6 +78,9 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
       data_folder_given_(std::move(data_folder)),
       decimal_separator_(SystemDecimalSeparator()) {
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
+  InstallNumpadDecimalKey(decimal_separator_);
+  DataSource1->SetLeaveQuestion(
+      [this](const QString& refusal) { return ConfirmDropRefusedEdit(this, refusal); });
   CreateFormComponents();
   // An error of the creation handler ends it at its step; the window is still created
   // and shown, and the error box follows as soon as the message loop runs.
@@ -90,6 +95,7 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
   CreateComponents();
   ConnectEvents();
   CreateKeyboard();
+  if (Table1->IsOpen()) FollowWritability();
   // The controls take up the cursor as FormCreate left it.
   DataSource1->NotifyDataChanged();
 }
@@ -211,6 +217,7 @@ void TForm1::SE_HChange() {
 }
 
 void TForm1::SpeedButton1Click() {
+  RequireWritableStation();
   PostPendingEdit();
   MemoLogSink log(*ListRes);
   RunFlowCalculation(*Table2, log, SystemDateTimeText(),

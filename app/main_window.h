@@ -168,6 +168,11 @@ class TForm1 : public QWidget, private virtual FormCursors {
   bool PrepareMissingTable(const std::string& folder, bool& import_after);
   // The window on the station in `folder`, whose table opens.
   void SwitchTo(const WorkFolders& folders);
+  // Finds out whether the open station can be written, and shows it.
+  void FollowWritability();
+  // Throws the read-only text when the station cannot be written: for the commands that
+  // write it.
+  void RequireWritableStation() const;
 
   std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
@@ -188,6 +193,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QFrame* Panel3 = nullptr;
   QFrame* Panel1 = nullptr;
   QLabel* LabelTime = nullptr;
+  QLabel* LabelReadOnly = nullptr;  // "только чтение", for a station that cannot be written
   QFrame* Panel4 = nullptr;
   NavySplitter* Splitter2 = nullptr;
   QGroupBox* GroupBox2 = nullptr;

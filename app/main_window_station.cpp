@@ -1,5 +1,6 @@
 // The main window's stations: switching to another folder's table in place, a new station,
 // and the offer of one for a folder without a table.
+#include <QLabel>
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/recent_stations.h"
 #include "app/station_folder.h"
 #include "core/engine_config.h"
+#include "core/operator_error.h"
 #include "core/table_cursor.h"
 
 namespace znt {
@@ -79,6 +81,7 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
     DataSource1->NotifyDataChanged();
     throw;
   }
+  FollowWritability();
   DataSource1->NotifyDataChanged();
   station_caption_ = ReadStationCaption(Folders.data_dir, DecimalSeparator());
   ShowCaption();
@@ -94,6 +97,19 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
   }
   RememberStation(RecentStationsFile(), Folders.data_dir);
   DrawGraph();
+}
+
+void TForm1::FollowWritability() {
+  const bool writable = StationWritable(Folders.data_dir);
+  DataSource1->SetReadOnly(!writable, writable ? QString() : ReadOnlyStationText(Folders.data_dir));
+  LabelReadOnly->setVisible(!writable);
+  LabelReadOnly->setToolTip(writable ? QString() : ReadOnlyStationText(Folders.data_dir));
+}
+
+void TForm1::RequireWritableStation() const {
+  if (!DataSource1->ReadOnly()) return;
+  const std::string text = ReadOnlyStationText(Folders.data_dir).toStdString();
+  throw OperatorError(text, text);
 }
 
 void TForm1::TakeHandedOverStation(const std::string& folder) {

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "analysis/station_description.h"
+#include "core/atomic_file.h"
 #include "core/measurement_table.h"
 #include "core/operator_error.h"
 #include "core/table_error.h"
@@ -51,6 +53,27 @@ void CreateEmptyStationTable(const std::string& folder) {
                      "Не удаётся создать таблицу " + table + ": " + reason +
                          ". Выберите папку, в которую можно писать.");
   }
+}
+
+bool StationWritable(const std::string& folder) {
+  {
+    std::fstream table(std::filesystem::u8path(StationTablePath(folder)),
+                       std::ios::in | std::ios::out | std::ios::binary);
+    if (!table.is_open()) return false;
+  }
+  try {
+    // A replacement's temporary file: made beside the log and removed again at once.
+    const FileReplacement probe(std::filesystem::u8path(folder + "!Res.txt"));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+QString ReadOnlyStationText(const std::string& folder) {
+  return U("Станция «") + ShownStationFolder(folder) +
+         U("» открыта только для чтения: в таблицу или папку нельзя писать. Изменения, расчёт и "
+           "импорт недоступны; скопируйте папку станции туда, где можно писать.");
 }
 
 MissingTableChoice AskAboutMissingTable(QWidget* parent, const std::string& folder) {

@@ -17,6 +17,12 @@ bool HasStationTable(const std::string& folder);
 // is there already.
 void CreateEmptyStationTable(const std::string& folder);
 
+// Whether the station can be changed: its table opens for writing and its folder takes
+// new files (the calculation's journal and log). Tried, not guessed from permission bits.
+bool StationWritable(const std::string& folder);
+// What the window says of a station that cannot be changed.
+QString ReadOnlyStationText(const std::string& folder);
+
 // What the operator wants for a folder without a table.
 enum class MissingTableChoice { kCreateEmpty, kImportLas, kOtherFolder, kCancel };
 
