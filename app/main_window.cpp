@@ -23,6 +23,7 @@
 #include "app/db_grid.h"
 #include "app/error_report.h"
 #include "app/handler_guard.h"
+#include "app/help_window.h"
 #include "app/ini_reader.h"
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
@@ -278,8 +279,14 @@ void TForm1::DrawGraph() {
   } catch (...) {
     // The picture keeps what was drawn up to the failure.
     ShowPicture();
+    // The graph is drawn again at every resize: the operator is told of a failure once,
+    // until a drawing succeeds or fails otherwise.
+    const QString failure = OperatorText(std::current_exception());
+    if (failure == graph_failure_shown_) return;
+    graph_failure_shown_ = failure;
     throw;
   }
+  graph_failure_shown_.clear();
   ShowPicture();
 }
 
@@ -339,6 +346,9 @@ void TForm1::ConnectEvents() {
   wire(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
   wire(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated,
        &TForm1::SpeedButton3Click);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setObjectName(QStringLiteral("HelpShortcut"));
+  connect(help, &QShortcut::activated, this, [this] { ShowHelpWindow(*this, Folders); });
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);

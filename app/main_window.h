@@ -182,6 +182,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // Made after FormCreate, with the controls: making it sets up the fonts.
   std::optional<RasterSurface> picture_;
   int graph_draw_count_ = 0;
+  QString graph_failure_shown_;  // the last failure of DrawGraph the operator was shown
   bool shown_ = false;
   std::vector<Cp1251Text> list_buf_lines_;
 

@@ -103,8 +103,9 @@ QVariant MeasurementModel::data(const QModelIndex& index, int role) const {
       try {
         return CellText(ValueAt(*cursor_row, field), decimal_separator_);
       } catch (...) {
-        // A stored text that is not a value of its field: shown, not thrown from painting.
-        return QStringLiteral("#") + OperatorText(std::current_exception());
+        // A record holding a text that is not a value of its field: marked in its cells,
+        // the reason in their tooltip, never thrown from painting.
+        return QStringLiteral("#");
       }
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(AlignmentOf(InfoOf(field).alignment));
@@ -113,6 +114,13 @@ QVariant MeasurementModel::data(const QModelIndex& index, int role) const {
       if (IsRefusedRow(cursor_row)) return QColor(255, 196, 196);
       return {};
     case Qt::ToolTipRole:
+      if (cursor_row) {
+        try {
+          ValueAt(*cursor_row, field);
+        } catch (...) {
+          return OperatorText(std::current_exception());
+        }
+      }
       if (IsRefusedRow(cursor_row)) {
         return QString::fromUtf8("Не сохранено: ") + source_.Refusal() +
                QString::fromUtf8("\nEnter — сохранить снова, Esc — отменить изменение.");

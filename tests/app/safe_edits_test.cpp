@@ -269,6 +269,26 @@ class SafeEditsTest : public QObject {
     QCOMPARE(w.grid().model()->rowCount(), 3);
   }
 
+  void DamagedValueIsMarkedAndToldOnce() {
+    ProgramFolder folder(WorkedExample());
+    DamageField(folder.File("zNT.DBF"), 2, Field::X, "abc!!xyz");
+    BoxAnswerer ok;
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!form.FirstTick);
+    QTRY_COMPARE(ok.Texts().size(), 1);
+    // The graph drawn again (a resize) fails the same way: not told twice.
+    QVERIFY_THROWS_NO_EXCEPTION(form.DrawGraph());
+    QTest::qWait(50);
+    QCOMPARE(ok.Texts().size(), 1);
+    // The damaged record's cells are marked; the reason is their tooltip, not their text.
+    const QModelIndex cell = DBGrid1(form)->model()->index(2, 1);
+    QCOMPARE(cell.data().toString(), QStringLiteral("#"));
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("abc!!xyz")));
+    QCOMPARE(DBGrid1(form)->model()->index(1, 1).data().toString(), QStringLiteral("20"));
+  }
+
   void KeypadDecimalKeyTypesTheSeparator() {
     Window w;
     w.ClickCell(2, kY);

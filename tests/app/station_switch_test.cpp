@@ -1,15 +1,18 @@
 // Stations in the window: a new one from a folder without a table, switching in place with
 // an edit open, a target that cannot be opened, the recent folders and the menu's keys.
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
 #include "analysis/station_description.h"
 #include "app/analysis_window.h"
+#include "app/command_line.h"
 #include "app/data_source.h"
 #include "app/main_window.h"
 #include "app/recent_stations.h"
@@ -207,6 +210,30 @@ class StationSwitchTest : public QObject {
     second->trigger();
     QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
     QCOMPARE(Table1(form)->TablePath(), made / "zNT.DBF");
+  }
+
+  void F1OpensTheHelp() {
+    ProgramFolder program(WorkedExample());
+    TForm1 form(program.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &form);
+    QTest::keyClick(&form, Qt::Key_F1);
+    auto* help = form.findChild<QDialog*>(QStringLiteral("FormHelp"));
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
+    const QString text = help->findChild<QTextBrowser*>(QStringLiteral("HelpText"))->toPlainText();
+    for (const QString& part :
+         {U("Ctrl+N"), U("Ctrl+Delete"), U("F10"), VersionLine(),
+          QDir::toNativeSeparators(QString::fromStdString(program.File("zNT.DBF").u8string())),
+          QDir::toNativeSeparators(
+              QString::fromStdString(program.EngineConfigFile().u8string()))}) {
+      QVERIFY2(text.contains(part), qPrintable(part));
+    }
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(!form.findChild<QDialog*>(QStringLiteral("FormHelp")));
   }
 
  private:
