@@ -8,6 +8,7 @@
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/data_source.h"
+#include "app/edit_history.h"
 #include "app/handler_guard.h"
 #include "app/las_import_action.h"
 #include "app/main_window.h"
@@ -96,6 +97,8 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
     if (shown) SpeedButton3Click();
   }
   RememberStation(RecentStationsFile(), Folders.data_dir);
+  History->Clear();
+  LabelStale->setVisible(false);
   DrawGraph();
 }
 
