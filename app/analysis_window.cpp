@@ -279,7 +279,7 @@ std::optional<PipeInputs> AnalysisWindow::ReadPipeInputs(QString& problem) const
 void AnalysisWindow::Refresh() {
   refresh_timer_->stop();
   try {
-    if (!table1_.IsOpen()) throw AnalysisError("", "Таблица не открыта.");
+    if (!table1_.IsOpen()) throw AnalysisError("The table is not open.", "Таблица не открыта.");
     const MeasuredTable table =
         MeasuredTableFrom(table1_.RecordCount(),
                           [this](int row, Field field) { return table1_.RecordAt(row)[field]; });
@@ -288,9 +288,7 @@ void AnalysisWindow::Refresh() {
     options.pipe = ReadPipeInputs(rate_problem);
     options.source = CheckBranches->isChecked() ? VelocitySource::kBranches : VelocitySource::kVpot;
     ShowAnalysis(AnalyzeTable(table, options), rate_problem);
-  } catch (const AnalysisError& error) {
-    ShowFailure(U(error.Russian()));
-  } catch (const TableError& error) {
+  } catch (const OperatorError& error) {
     ShowFailure(U(error.Russian()));
   } catch (const std::exception& error) {
     ShowFailure(U(error.what()));
