@@ -55,6 +55,7 @@ class QuestionKeys {
   const QStringList& Texts() const { return texts_; }
 
  private:
+  BoxesExpected expected_;  // the boxes are this test's to answer
   std::vector<Qt::Key> keys_;
   QTimer timer_;
   QPointer<QMessageBox> answered_;
