@@ -94,7 +94,12 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
     const bool shown = FormAnalysis->isVisible();
     delete FormAnalysis;
     FormAnalysis = nullptr;
-    if (shown) SpeedButton3Click();
+    if (shown) {
+      SpeedButton3Click();
+      // The operator switched the main window; it stays in front.
+      raise();
+      activateWindow();
+    }
   }
   RememberStation(RecentStationsFile(), Folders.data_dir);
   History->Clear();

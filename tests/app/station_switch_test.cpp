@@ -14,6 +14,7 @@
 #include "app/analysis_window.h"
 #include "app/command_line.h"
 #include "app/data_source.h"
+#include "app/las_import_dialog.h"
 #include "app/main_window.h"
 #include "app/recent_stations.h"
 #include "core/table_cursor.h"
@@ -211,6 +212,42 @@ class StationSwitchTest : public QObject {
     second->trigger();
     QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
     QCOMPARE(Table1(form)->TablePath(), made / "zNT.DBF");
+  }
+
+  void ImportIntoANewTableOpensTheImport() {
+    ProgramFolder program(WorkedExample());
+    TempDir station;
+    TForm1 form(program.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool import_opened = false;
+    QTimer import_watch;
+    QObject::connect(&import_watch, &QTimer::timeout, [&import_opened] {
+      if (auto* dialog = qobject_cast<LasImportDialog*>(QApplication::activeModalWidget())) {
+        import_opened = true;
+        dialog->reject();
+      }
+    });
+    import_watch.start(10);
+    BoxAnswerer import(U("&Импорт LAS…"));
+    QVERIFY(form.OpenStation(Folder(station)));
+    QVERIFY(import_opened);
+    QCOMPARE(import.Seen().count, 1);
+    // The new table is the station's, empty while nothing was imported.
+    QCOMPARE(Table1(form)->TablePath(), station.Path() / "zNT.DBF");
+    QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
+  }
+
+  void RecentFoldersKeepTheLastEight() {
+    TempDir settings;
+    const std::filesystem::path file = settings.Path() / "zNT-stations.txt";
+    for (int i = 1; i <= 10; ++i) RememberStation(file, "/st" + std::to_string(i) + "/");
+    RememberStation(file, "/st5/");
+    const std::vector<std::string> expected = {"/st5/", "/st10/", "/st9/", "/st8/",
+                                               "/st7/", "/st6/",  "/st4/", "/st3/"};
+    QCOMPARE(ReadRecentStations(file), expected);
+    RememberStation(file, "/with\nbreak/");  // not a folder name the list can hold
+    QCOMPARE(ReadRecentStations(file), expected);
   }
 
   void F1OpensTheHelp() {
