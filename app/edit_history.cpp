@@ -77,7 +77,7 @@ void Apply(TableCursor& cursor, const StoredChange& change) {
         cursor.Edit();
         for (int i = 0; i < kFieldCount; ++i) {
           const auto index = static_cast<std::size_t>(i);
-          const Field field = static_cast<Field>(i);
+          const auto field = static_cast<Field>(i);
           // A result the calculation wrote since stays the calculation's.
           if (change.before[0].values[index] != change.after[0].values[index] &&
               current.values[index] == change.before[0].values[index]) {

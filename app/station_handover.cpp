@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #ifdef __linux__
@@ -165,11 +166,11 @@ void StationHandover::Accept() {
 void StationHandover::Read(Peer* peer) {
 #ifdef __linux__
   bool closed = false;
-  char buffer[4096];
+  std::array<char, 4096> buffer{};
   while (peer->received.size() <= kMaxHandoverBytes) {
-    const ssize_t got = ::recv(peer->descriptor, buffer, sizeof(buffer), 0);
+    const ssize_t got = ::recv(peer->descriptor, buffer.data(), buffer.size(), 0);
     if (got > 0) {
-      peer->received.append(buffer, got);
+      peer->received.append(buffer.data(), got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
@@ -253,11 +254,11 @@ bool HandOverFolder(const std::string& instance_name, const QString& folder, int
     }
   }
   QByteArray reply;
-  char buffer[16];
+  std::array<char, 16> buffer{};
   while (!reply.contains('\n') && reply.size() <= kTaken.size()) {
-    const ssize_t got = ::recv(descriptor, buffer, sizeof(buffer), 0);
+    const ssize_t got = ::recv(descriptor, buffer.data(), buffer.size(), 0);
     if (got > 0) {
-      reply.append(buffer, got);
+      reply.append(buffer.data(), got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && errno == EAGAIN) {
