@@ -6,10 +6,12 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -207,17 +209,31 @@ bool AnalysisWindow::StoreInputs() {
   take(*EditDensity, typed.density_kg_m3);
   take(*EditViscosity, typed.viscosity_mpa_s);
   typed.two_branches = CheckBranches->isChecked();
+  store_failure_.clear();
   if (typed != station_) {
     try {
       WriteStation(std::filesystem::u8path(app_dir_), typed);
       station_ = typed;
       emit StationStored(station_);
     } catch (const OperatorError& error) {
-      problem = U(error.Russian());
+      problem = store_failure_ = U(error.Russian());
     }
   }
   FormStation->ShowProblem(problem);
   return problem.isEmpty();
+}
+
+bool AnalysisWindow::LeaveInputs() {
+  if (StoreInputs() || store_failure_.isEmpty()) return true;
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), store_failure_,
+                  QMessageBox::NoButton, this);
+  box.setInformativeText(U("Продолжить без сохранения описания станции?"));
+  QPushButton* go_on = box.addButton(U("Продолжить"), QMessageBox::DestructiveRole);
+  QPushButton* stay = box.addButton(U("Остаться"), QMessageBox::RejectRole);
+  box.setDefaultButton(stay);
+  box.setEscapeButton(stay);
+  box.exec();
+  return box.clickedButton() == go_on;
 }
 
 void AnalysisWindow::hideEvent(QHideEvent* event) {

@@ -131,7 +131,7 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& can_close) {
   can_close = true;
   PostPendingEdit();
-  if (FormAnalysis) FormAnalysis->StoreInputs();
+  if (FormAnalysis) can_close = FormAnalysis->LeaveInputs();
 }
 
 void TForm1::ShowLog() {

@@ -32,7 +32,7 @@ void TForm1::OfferStationForMissingTable() {
 
 bool TForm1::OpenStation(const std::string& folder) {
   PostPendingEdit();
-  if (FormAnalysis) FormAnalysis->StoreInputs();
+  if (FormAnalysis && !FormAnalysis->LeaveInputs()) return false;
   const WorkFolders folders = ResolveWorkFolders(AppDir, folder, ProgramInstalledLayout(AppDir));
   bool import_las = false;
   if (!HasStationTable(folders.data_dir)) {

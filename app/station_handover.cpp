@@ -86,6 +86,8 @@ std::string HandoverChannelName(const std::string& instance_name) {
 
 QByteArray HandoverMessage(const QString& folder) { return kFirstLine + folder.toUtf8() + '\n'; }
 
+QByteArray HandoverReply(bool taken) { return taken ? kTaken : kBusy; }
+
 HandoverReading ReadHandoverMessage(const QByteArray& bytes, QString& folder) {
   if (bytes.size() > kMaxHandoverBytes) return HandoverReading::kInvalid;
   const qsizetype compared = std::min(bytes.size(), kFirstLine.size());
@@ -102,6 +104,8 @@ HandoverReading ReadHandoverMessage(const QByteArray& bytes, QString& folder) {
   folder = text;
   return HandoverReading::kFolder;
 }
+
+#ifndef _WIN32
 
 // One connection of a later copy: what it sent so far, and the notifier that reads it.
 struct StationHandover::Peer {
@@ -132,6 +136,8 @@ StationHandover::StationHandover(const std::string& instance_name, std::function
   static_cast<void>(instance_name);
 #endif
 }
+
+bool StationHandover::IsListening() const { return listener_ >= 0; }
 
 StationHandover::~StationHandover() {
   while (!peers_.empty()) Drop(peers_.back());
@@ -276,5 +282,7 @@ bool HandOverFolder(const std::string& instance_name, const QString& folder, int
   return false;
 #endif
 }
+
+#endif  // !_WIN32
 
 }  // namespace znt

@@ -2,6 +2,7 @@
 // an edit open, a target that cannot be opened, the recent folders and the menu's keys.
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include "app/las_import_dialog.h"
 #include "app/main_window.h"
 #include "app/recent_stations.h"
+#include "app/station_form.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "window_fixture.h"
@@ -178,6 +180,31 @@ class StationSwitchTest : public QObject {
     DataSource1(form)->Cancel();
     QVERIFY(form.OpenStation(Folder(other)));
     QCOMPARE(DBGrid1(form)->model()->rowCount(), 1);
+  }
+
+  void UnstoredDescriptionAsksBeforeTheSwitch() {
+    ProgramFolder program(WorkedExample());
+    TempDir other;
+    WriteTable(other.Path(), {Point(1, 10, 1)});
+    TForm1 form(program.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    auto* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    // A folder in the description's place: what is typed cannot be written.
+    std::filesystem::create_directory(program.File("zNT-station.ini"));
+    TypeText(analysis->FormStation->EditWell, U("9"));
+    {
+      BoxAnswerer stay(U("Остаться"));
+      QVERIFY(!form.OpenStation(Folder(other)));
+      QCOMPARE(stay.Seen().count, 1);
+      QVERIFY(stay.Texts()[0].contains(U("Не удаётся записать описание станции")));
+    }
+    QCOMPARE(Table1(form)->TablePath(), program.File("zNT.DBF"));
+    QCOMPARE(analysis->FormStation->EditWell->text(), U("9"));
+    BoxAnswerer go_on(U("Продолжить"));
+    QVERIFY(form.OpenStation(Folder(other)));
+    QCOMPARE(Table1(form)->TablePath(), other.Path() / "zNT.DBF");
   }
 
   void MenuKeysMakeAndOpenStations() {
