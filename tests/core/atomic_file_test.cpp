@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
 #include "errors/operator_error.h"
+#ifndef _WIN32
 #include "export/file_size_limit.h"
 #endif
 #include "support/test_support.h"
