@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <fstream>
 
 #include "app/data_source.h"
 #include "app/db_grid.h"
@@ -69,7 +70,11 @@ class UnwritableStation {
       switched_ = true;
     }
 #endif
+    // Root under Wine keeps the right to write whatever the file's attributes say.
+    works_ = !std::ofstream(folder / "zNT.DBF", std::ios::binary | std::ios::app);
   }
+  // Whether the station really cannot be written here.
+  bool Works() const { return works_; }
   ~UnwritableStation() {
 #ifdef __linux__
     if (switched_) ::setfsuid(0);
@@ -81,6 +86,7 @@ class UnwritableStation {
  private:
   std::filesystem::path folder_;
   bool switched_ = false;
+  bool works_ = false;
 };
 
 // Asks for a window on a station it may only read.
@@ -198,6 +204,7 @@ class SafeEditsTest : public QObject {
 
   void ReadOnlyTableIsKnownWhenItOpens() {
     Window w(WorkedExample(), ReadOnly{});
+    if (!w.unwritable->Works()) QSKIP("a file cannot be made unwritable for this process here");
     QVERIFY(LabelReadOnly(w.form)->isVisible());
     QCOMPARE(LabelReadOnly(w.form)->text(), U("только чтение"));
     // The grid starts no edit: typing, Insert and the last row's Down do nothing.
@@ -232,6 +239,7 @@ class SafeEditsTest : public QObject {
     std::filesystem::permissions(w.Table(), std::filesystem::perms::all);
     {
       UnwritableStation unwritable(other.Path(), w.folder.EngineConfigFile().parent_path());
+      if (!unwritable.Works()) QSKIP("a file cannot be made unwritable for this process here");
       QVERIFY(w.form.OpenStation(other.AppDir()));
       QVERIFY(LabelReadOnly(w.form)->isVisible());
       QVERIFY(DataSource1(w.form)->ReadOnly());

@@ -472,9 +472,6 @@ void SingleInstanceTest::newStartSucceedsAfterTheFirstCopyWasKilled() {
 
 void SingleInstanceTest::secondCopyWithAFolderHandsItOver() {
   REQUIRE_REAL_PROGRAM();
-#ifndef __linux__
-  QSKIP("folders are handed over through an abstract socket, which only Linux has");
-#endif
   const QString first_folder = dir_->filePath(QStringLiteral("station-a"));
   const QString second_folder = dir_->filePath(QStringLiteral("station b"));
   for (const QString& folder : {first_folder, second_folder}) {

@@ -210,7 +210,7 @@ class StationSwitchTest : public QObject {
   void MenuKeysMakeAndOpenStations() {
     ProgramFolder program(WorkedExample());
     TempDir parent;
-    const std::filesystem::path made = parent.Path() / "станция 1";
+    const std::filesystem::path made = parent.Path() / std::filesystem::u8path("станция 1");
     TForm1 form(program.AppDir());
     QString asked;
     QString answer = QString::fromStdString(made.u8string());
