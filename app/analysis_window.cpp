@@ -195,6 +195,7 @@ void AnalysisWindow::SaveInputs() {
 bool AnalysisWindow::StoreInputs() {
   store_timer_->stop();
   if (!station_readable_) return false;
+  if (!station_writable_) return true;
   StationDescription typed = station_;
   QString problem;
   FormStation->TakeInto(typed, problem);
@@ -221,6 +222,16 @@ bool AnalysisWindow::StoreInputs() {
   }
   FormStation->ShowProblem(problem);
   return problem.isEmpty();
+}
+
+void AnalysisWindow::SetStationWritable(bool writable) {
+  station_writable_ = writable;
+  FormStation->SetEditable(writable);
+  if (!writable && station_readable_) {
+    FormStation->ShowProblem(
+        U("Станция открыта только для чтения: описание не изменяется, "
+          "данные дебита не сохраняются."));
+  }
 }
 
 bool AnalysisWindow::LeaveInputs() {

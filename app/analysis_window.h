@@ -63,6 +63,9 @@ class AnalysisWindow : public QWidget {
   // Before the window's station is let go: stores the inputs; when what the operator typed
   // cannot be written, asks whether to go on without it. False: stay.
   bool LeaveInputs();
+  // A station that cannot be written: the description is shown but not edited, and the
+  // flow-rate inputs serve the window only.
+  void SetStationWritable(bool writable);
 
  signals:
   // The description was stored with these contents.
@@ -92,6 +95,7 @@ class AnalysisWindow : public QWidget {
   StationDescription station_;
   bool station_readable_ = true;  // a damaged file is not overwritten
   QString store_failure_;         // why the last write of the description failed
+  bool station_writable_ = true;
   // What the window shows, for the text that "Копировать" makes of it.
   std::optional<TableAnalysis> shown_;
   QString failure_text_;

@@ -258,6 +258,7 @@ void TForm1::SpeedButton3Click() {
               station_caption_ = StationCaption(station, DecimalSeparator());
               ShowCaption();
             });
+    FormAnalysis->SetStationWritable(!DataSource1->ReadOnly());
   }
   FormAnalysis->show();
   FormAnalysis->raise();

@@ -113,6 +113,13 @@ void StationForm::TakeInto(StationDescription& station, QString& problem) const 
   }
 }
 
+void StationForm::SetEditable(bool editable) {
+  for (QLineEdit* edit :
+       {EditWell, EditField, EditDepth, EditDate, EditEngineer, EditUnit, EditNote}) {
+    edit->setReadOnly(!editable);
+  }
+}
+
 void StationForm::ShowProblem(const QString& text) {
   StationProblem->setText(text);
   StationProblem->setVisible(!text.isEmpty());

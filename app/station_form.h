@@ -25,6 +25,8 @@ class StationForm : public QGroupBox {
   // Puts the typed fields into `station`. A depth that is not a number leaves its depth as
   // it was and sets `problem`.
   void TakeInto(StationDescription& station, QString& problem) const;
+  // Fields the operator may change, or only read.
+  void SetEditable(bool editable);
   // The line under the fields: empty, or why the description is not stored.
   void ShowProblem(const QString& text);
 

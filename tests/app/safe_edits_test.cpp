@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "app/analysis_window.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/main_window.h"
 #include "app/measurement_model.h"
+#include "app/station_form.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "window_fixture.h"
@@ -228,6 +230,11 @@ class SafeEditsTest : public QObject {
       QVERIFY2(ok.Texts()[0].contains(U("только для чтения")), qPrintable(ok.Texts()[0]));
     }
     QVERIFY(!std::filesystem::exists(w.folder.File("!Res.txt")));
+    // The description is shown, not edited.
+    w.form.SpeedButton3Click();
+    auto* analysis = w.form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QVERIFY(analysis->FormStation->EditWell->isReadOnly());
+    QVERIFY(analysis->FormStation->StationProblem->text().contains(U("только для чтения")));
   }
 
   void SwitchingToAReadOnlyStationAndBack() {
