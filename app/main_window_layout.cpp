@@ -95,6 +95,7 @@ QFont LogFont() {
 void TForm1::CreateFormComponents() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text("Обработка данных механической расходометрии (дебитометрии)"));
+  form_caption_ = windowTitle();
   QFont form_font(QStringLiteral("MS Sans Serif"));
   form_font.setStyleHint(QFont::SansSerif);
   form_font.setPointSize(8);
@@ -281,6 +282,14 @@ void TForm1::CreateStatusStrip() {
   LabelTime = NewLabel("LabelTime", "...", Panel1);
   layout->addWidget(LabelTime);
   layout->addStretch(1);
+  LabelStale =
+      NewLabel("LabelStale", "результаты расчёта не отвечают таблице (отмена) — F9", Panel1);
+  LabelStale->setVisible(false);
+  layout->addWidget(LabelStale);
+  layout->addSpacing(12);
+  LabelReadOnly = NewLabel("LabelReadOnly", "только чтение", Panel1);
+  LabelReadOnly->setVisible(false);
+  layout->addWidget(LabelReadOnly);
 }
 
 void TForm1::ApplyDesignSizes() {
