@@ -128,7 +128,7 @@ class UndoTest : public QObject {
       QVERIFY(dialog);
       dialog->SetFiles({passes.Path() / "pass.las"});
       dialog->ValueCurve->setCurrentIndex(dialog->ValueCurve->findText(U("RPS (RPS)")));
-      dialog->confirm = [](int) { return true; };
+      dialog->confirm = [](int, const QStringList&) { return true; };
       dialog->AppendToTable();
       if (dialog->isVisible()) dialog->reject();
     });
