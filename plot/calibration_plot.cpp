@@ -113,7 +113,7 @@ void CalibrationPlot::CreateLayout() {
   legend->setFont(font());
   legend->setBorderPen(Qt::NoPen);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-  legend->setMargins(QMargins(0, 0, 0, 0));
+  legend->setMargins(QMargins(8, 2, 8, 0));
   value_rect_->insetLayout()->take(legend);
   plotLayout()->insertRow(0);
   plotLayout()->addElement(0, 0, legend);
