@@ -29,7 +29,7 @@ int HexDigit(char c) {
 }
 
 std::string Hex(unsigned char byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   return std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
 }
 

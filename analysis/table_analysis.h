@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "analysis/branch_fit.h"
@@ -13,19 +11,14 @@
 #include "analysis/measured_points.h"
 #include "analysis/point_diagnostics.h"
 #include "analysis/velocity_estimate.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 
-// The table cannot be analysed (fewer than three points, all at one speed). Both texts
-// are UTF-8 and say the same: what() English for zntcli, Russian() for the window.
-class AnalysisError : public std::runtime_error {
+// The table cannot be analysed (fewer than three points, all at one speed).
+class AnalysisError : public OperatorError {
  public:
-  AnalysisError(const std::string& english, std::string russian)
-      : std::runtime_error(english), russian_(std::move(russian)) {}
-  const std::string& Russian() const { return russian_; }
-
- private:
-  std::string russian_;
+  using OperatorError::OperatorError;
 };
 
 // Which velocity turns into the flow rate.

@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -178,17 +180,31 @@ bool AnalysisWindow::StoreInputs() {
   take(*EditDensity, typed.density_kg_m3);
   take(*EditViscosity, typed.viscosity_mpa_s);
   typed.two_branches = CheckBranches->isChecked();
+  store_failure_.clear();
   if (typed != station_) {
     try {
       WriteStation(std::filesystem::u8path(app_dir_), typed);
       station_ = typed;
       emit StationStored(station_);
     } catch (const OperatorError& error) {
-      problem = U(error.Russian());
+      problem = store_failure_ = U(error.Russian());
     }
   }
   FormStation->ShowProblem(problem);
   return problem.isEmpty();
+}
+
+bool AnalysisWindow::LeaveInputs() {
+  if (StoreInputs() || store_failure_.isEmpty()) return true;
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), store_failure_,
+                  QMessageBox::NoButton, this);
+  box.setInformativeText(U("Продолжить без сохранения описания станции?"));
+  QPushButton* go_on = box.addButton(U("Продолжить"), QMessageBox::DestructiveRole);
+  QPushButton* stay = box.addButton(U("Остаться"), QMessageBox::RejectRole);
+  box.setDefaultButton(stay);
+  box.setEscapeButton(stay);
+  box.exec();
+  return box.clickedButton() == go_on;
 }
 
 void AnalysisWindow::hideEvent(QHideEvent* event) {
@@ -265,17 +281,15 @@ void AnalysisWindow::Refresh() {
   refresh_timer_->stop();
   std::optional<MeasuredTable> table;
   try {
-    if (!table1_.IsOpen()) throw AnalysisError("", "Таблица не открыта.");
+    if (!table1_.IsOpen()) throw AnalysisError("The table is not open.", "Таблица не открыта.");
     table = ReadTable();
     QString rate_problem;
     AnalysisOptions options;
     options.pipe = ReadPipeInputs(rate_problem);
     options.source = CheckBranches->isChecked() ? VelocitySource::kBranches : VelocitySource::kVpot;
     ShowAnalysis(AnalyzeTable(*table, options), rate_problem);
-  } catch (const AnalysisError& error) {
+  } catch (const OperatorError& error) {
     ShowFailure(U(error.Russian()), table ? &*table : nullptr);
-  } catch (const TableError& error) {
-    ShowFailure(U(error.Russian()), nullptr);
   } catch (const std::exception& error) {
     ShowFailure(U(error.what()), table ? &*table : nullptr);
   }

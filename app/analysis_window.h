@@ -74,6 +74,9 @@ class AnalysisWindow : public QWidget {
   // Stores what the operator changed and not yet stored; false when it could not be
   // stored (the form then says why).
   bool StoreInputs();
+  // Before the window's station is let go: stores the inputs; when what the operator typed
+  // cannot be written, asks whether to go on without it. False: stay.
+  bool LeaveInputs();
 
  signals:
   // The description was stored with these contents.
@@ -112,6 +115,7 @@ class AnalysisWindow : public QWidget {
   QTimer* store_timer_ = nullptr;  // the store a moment after the last change
   StationDescription station_;
   bool station_readable_ = true;  // a damaged file is not overwritten
+  QString store_failure_;         // why the last write of the description failed
   // What the window shows, for the text that "Копировать" makes of it.
   std::optional<TableAnalysis> shown_;
   QString failure_text_;

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
 
 #include "core/measurement_record.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 
-// What the operator typed into a grid cell cannot be stored in its field. The text
-// (UTF-8, Russian) says what is wrong and what the field takes.
-class CellInputError : public std::runtime_error {
+// What the operator typed into a grid cell cannot be stored in its field. The texts say
+// what is wrong and what the field takes.
+class CellInputError : public OperatorError {
  public:
-  using std::runtime_error::runtime_error;
+  using OperatorError::OperatorError;
 };
 
 // The text a grid cell shows for a field's value: a real with up to 15 significant digits

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/edit_history.h"
 #include "app/error_report.h"
 #include "core/operator_error.h"
 
@@ -25,6 +26,20 @@ void DataSource::SetReadOnly(bool read_only, const QString& reason) {
   read_only_ = read_only;
   read_only_reason_ = reason;
   emit StateChanged();
+}
+
+void DataSource::SetChangeRecorder(std::function<void(const StoredChange&)> record) {
+  record_change_ = std::move(record);
+}
+
+bool DataSource::Capture(int row, std::vector<MeasurementRecord>& records) const {
+  try {
+    records.push_back(data_set_.RecordAt(row));
+    return true;
+  } catch (...) {
+    // A record holding a damaged value is stored all the same; it only cannot be undone.
+    return false;
+  }
 }
 
 void DataSource::RequireWritable() const {
@@ -59,6 +74,13 @@ int DataSource::ShownRows() const {
 
 void DataSource::PostRecord() {
   const int from_row = data_set_.Position();
+  StoredChange change;
+  change.kind = data_set_.State() == CursorState::kEdit ? StoredChange::Kind::kEdit
+                                                        : StoredChange::Kind::kAdd;
+  bool recorded = record_change_ != nullptr;
+  if (recorded && change.kind == StoredChange::Kind::kEdit) {
+    recorded = Capture(from_row, change.before);
+  }
   try {
     data_set_.Post();
   } catch (...) {
@@ -68,6 +90,11 @@ void DataSource::PostRecord() {
     throw;
   }
   refusal_.clear();
+  if (recorded && Capture(data_set_.Position(), change.after) &&
+      (change.kind == StoredChange::Kind::kAdd ||
+       change.before.front().values != change.after.front().values)) {
+    record_change_(change);
+  }
   emit RowStored(from_row, data_set_.Position());
 }
 
@@ -95,7 +122,12 @@ void DataSource::InsertRecord(bool at_end) {
 void DataSource::DeleteRecord() {
   const int rows_before = ShownRows();
   const int row = data_set_.Position();
+  StoredChange change;
+  change.kind = StoredChange::Kind::kRemove;
+  const bool stored_record = !data_set_.IsEditing() || data_set_.State() == CursorState::kEdit;
+  const bool recorded = record_change_ && stored_record && row >= 0 && Capture(row, change.before);
   data_set_.Delete();
+  if (recorded) record_change_(change);
   if (ShownRows() < rows_before) emit RowRemoved(row);
 }
 
@@ -204,12 +236,17 @@ void DataSource::DeleteRows(std::vector<int> rows) {
       }
     }
     if (rows.empty()) return;
+    StoredChange change;
+    change.kind = StoredChange::Kind::kRemove;
+    bool recorded = record_change_ != nullptr;
+    for (const int row : rows) recorded = recorded && Capture(row, change.before);
     StoringTogether(data_set_, [this, &rows] {
       for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         data_set_.MoveTo(*row);
         data_set_.Delete();
       }
     });
+    if (recorded) record_change_(change);
     data_set_.MoveTo(std::min(rows.front(), std::max(0, data_set_.RecordCount() - 1)));
     emit Reloaded();
   });

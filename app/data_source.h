@@ -11,6 +11,8 @@
 
 namespace znt {
 
+struct StoredChange;
+
 // The link between the grid's cursor and the controls that show and edit it (the grid and
 // the navigator). Every change they make goes through here, so that each of them hears of
 // it: DataChanged when records, the position or the state changed, StateChanged when only
@@ -56,6 +58,9 @@ class DataSource : public QObject {
   // A table that cannot be written, known when it opened: Edit, Insert, Append, Delete and
   // SetField refuse with `reason` (the operator's text), so that no edit starts.
   void SetReadOnly(bool read_only, const QString& reason = QString());
+  // Told of every change the operator stored through here (a record stored, records
+  // deleted), for undo.
+  void SetChangeRecorder(std::function<void(const StoredChange&)> record);
   bool ReadOnly() const { return read_only_; }
 
   void First();
@@ -103,6 +108,8 @@ class DataSource : public QObject {
   // Returns the row at which the record was stored, if one was. `stay` turns true when a
   // refused store keeps the operator on the record (the move must not happen).
   std::optional<int> CheckBrowseMode(bool& stay);
+  // Adds the stored record at `row` to `records`; false when it cannot be read.
+  bool Capture(int row, std::vector<MeasurementRecord>& records) const;
   // Throws the read-only reason when the table cannot be written.
   void RequireWritable() const;
   void DiscardEditor();
@@ -120,6 +127,7 @@ class DataSource : public QObject {
   bool user_modified_ = false;
   QString refusal_;
   std::function<bool(const QString&)> leave_question_;
+  std::function<void(const StoredChange&)> record_change_;
   bool read_only_ = false;
   QString read_only_reason_;
 };

@@ -4,34 +4,21 @@
 #include <QTimer>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "app/engine_text.h"
 #include "app/message_box.h"
-#include "core/operator_error.h"
-#include "las/las_error.h"
+#include "core/system_reason.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The reason the operating system gives, in the operator's words where it is a common one.
-QString SystemReason(const std::error_code& code) {
-  const std::error_condition condition = code.default_error_condition();
-  if (condition == std::errc::no_such_file_or_directory) return U("файл или папка не найдены");
-  if (condition == std::errc::permission_denied || condition == std::errc::operation_not_permitted)
-    return U("нет доступа");
-  if (condition == std::errc::no_space_on_device) return U("на диске нет места");
-  if (condition == std::errc::read_only_file_system) return U("диск только для чтения");
-  if (condition == std::errc::is_a_directory) return U("это папка, а не файл");
-  if (condition == std::errc::not_a_directory) return U("часть пути - не папка");
-  if (condition == std::errc::file_exists) return U("файл уже существует");
-  if (condition == std::errc::file_too_large) return U("файл слишком велик");
-  if (condition == std::errc::not_enough_memory) return U("недостаточно памяти");
-  return U("системная ошибка ") + QString::number(code.value()) + U(" (") + U(code.message()) +
-         U(")");
-}
+QString SystemReason(const std::error_code& code) { return U(RussianSystemReason(code)); }
 
 }  // namespace
 
@@ -39,9 +26,14 @@ QString OperatorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const OperatorError& operator_error) {
+    // The engine's checks of a table's format speak English only: the window says it in
+    // Russian.
+    if (operator_error.Russian() == operator_error.what()) {
+      if (const std::optional<QString> russian = RussianEngineText(operator_error.what())) {
+        return *russian;
+      }
+    }
     return U(operator_error.Russian());
-  } catch (const LasError& las_error) {
-    return U(las_error.Russian());
   } catch (const std::filesystem::filesystem_error& file_error) {
     QString text = U("Ошибка файла");
     if (!file_error.path1().empty()) text += U(" ") + U(file_error.path1().u8string());

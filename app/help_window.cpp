@@ -36,6 +36,7 @@ QString HelpText(const WorkFolders& folders, const std::filesystem::path& engine
       {"Ctrl+I", "импорт точек из файлов LAS"},
       {"Ctrl+N", "новая станция: папка и пустая таблица в ней"},
       {"Ctrl+O", "открыть станцию (папку с таблицей)"},
+      {"Ctrl+Z, Ctrl+Y", "отменить, повторить сохранённое изменение таблицы"},
       {"Tab, Shift+Tab", "следующий, предыдущий элемент окна; в таблице — соседняя ячейка"},
       {"Ctrl+Tab, Ctrl+Shift+Tab", "следующий, предыдущий элемент окна откуда угодно"},
       {"Пробел", "нажать кнопку с фокусом"},
@@ -48,6 +49,7 @@ QString HelpText(const WorkFolders& folders, const std::filesystem::path& engine
       {"Esc", "отменить изменение"},
       {"Shift+стрелки, Ctrl+A", "выделить ячейки"},
       {"Ctrl+C", "скопировать выделенные ячейки для электронной таблицы"},
+      {"Точка цифровой клавиатуры", "десятичный разделитель системы (в русской — запятая)"},
   };
   QString text = U("<h3>Клавиши</h3><table cellspacing='0' cellpadding='2'>");
   for (const auto& [key, what] : keys) {

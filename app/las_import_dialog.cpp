@@ -16,13 +16,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/handler_guard.h"
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
-#include "core/table_error.h"
+#include "errors/operator_error.h"
 #include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
@@ -42,14 +41,16 @@ QString FromFile(const std::string& bytes, LasEncoding encoding) {
 QString Shortest(double value) { return QString::number(value, 'g', 12); }
 
 // A number typed by the operator, with a full stop or a comma; nullopt for an empty field.
-std::optional<double> TypedNumber(const QLineEdit& edit, const char* what) {
+std::optional<double> TypedNumber(const QLineEdit& edit, const char* english, const char* russian) {
   QString text = edit.text().trimmed();
   if (text.isEmpty()) return std::nullopt;
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   const std::optional<double> number = ParseLasNumber(text.toStdString());
-  if (!number)
-    throw std::runtime_error(std::string(what) + ": не число \"" + edit.text().toStdString() +
-                             "\"");
+  if (!number) {
+    const std::string typed = "\"" + edit.text().toStdString() + "\"";
+    throw OperatorError(std::string(english) + ": not a number " + typed,
+                        std::string(russian) + ": не число " + typed);
+  }
   return number;
 }
 
@@ -198,16 +199,18 @@ PassOptions LasImportDialog::Options() const {
   options.speed_mnemonic = SpeedCurve->currentData().toByteArray().toStdString();
   options.value_mnemonic = ValueCurve->currentData().toByteArray().toStdString();
   if (!WholeFile->isChecked()) {
-    options.top = TypedNumber(*Top, "Кровля интервала");
-    options.base = TypedNumber(*Base, "Подошва интервала");
+    options.top = TypedNumber(*Top, "The top of the interval", "Кровля интервала");
+    options.base = TypedNumber(*Base, "The base of the interval", "Подошва интервала");
     if (!options.top || !options.base) {
-      throw std::runtime_error("Укажите обе границы интервала или выберите весь файл");
+      throw OperatorError("Give both ends of the interval or choose the whole file",
+                          "Укажите обе границы интервала или выберите весь файл");
     }
     if (*options.top > *options.base) std::swap(*options.top, *options.base);
   }
-  options.speed_factor = TypedNumber(*SpeedFactor, "Множитель скорости");
+  options.speed_factor = TypedNumber(*SpeedFactor, "The speed factor", "Множитель скорости");
   if (options.speed_factor && *options.speed_factor == 0.0) {
-    throw std::runtime_error("Множитель скорости не может быть равен 0");
+    throw OperatorError("The speed factor must not be 0",
+                        "Множитель скорости не может быть равен 0");
   }
   return options;
 }
@@ -231,8 +234,8 @@ bool LasImportDialog::Preview() {
   } catch (const LasError& error) {
     ShowError(QString::fromStdString(ShownLasErrorRussian(error)));
     return false;
-  } catch (const std::runtime_error& error) {
-    ShowError(QString::fromUtf8(error.what()));
+  } catch (const OperatorError& error) {
+    ShowError(QString::fromStdString(error.Russian()));
     return false;
   }
   points_ = std::move(points);
@@ -252,11 +255,8 @@ bool LasImportDialog::Preview() {
 void LasImportDialog::AppendToTable() {
   if (!Preview()) return;
   if (!confirm(static_cast<int>(points_.size()))) return;
-  try {
-    ClosingOnFailure(table_, [this] { AppendPassPoints(table_, points_); });
-  } catch (const TableError& error) {
-    throw std::runtime_error(error.Russian());
-  }
+  // A table error ends the handler; the error box shows its Russian text.
+  ClosingOnFailure(table_, [this] { AppendPassPoints(table_, points_); });
   table_.Close();
   accept();
 }

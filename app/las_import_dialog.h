@@ -58,7 +58,7 @@ class LasImportDialog : public QDialog {
  private:
   void ChooseFiles();
   void FillCurveLists();
-  // The current choices; throws std::runtime_error (Russian) for a number that is not one.
+  // The current choices; throws OperatorError for a number that is not one.
   PassOptions Options() const;
   void ShowError(const QString& text);
 

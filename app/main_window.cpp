@@ -34,6 +34,7 @@
 #include "app/spin_edit.h"
 #include "app/station_folder.h"
 #include "app/station_menu.h"
+#include "app/undo_actions.h"
 #include "calc/flow_calculation.h"
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
@@ -130,7 +131,7 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& can_close) {
   can_close = true;
   PostPendingEdit();
-  if (FormAnalysis) FormAnalysis->StoreInputs();
+  if (FormAnalysis) can_close = FormAnalysis->LeaveInputs();
 }
 
 void TForm1::ShowLog() {
@@ -226,6 +227,7 @@ void TForm1::SpeedButton1Click() {
                        Table1->Refresh();
                        DataSource1->NotifyDataChanged();
                      });
+  LabelStale->setVisible(false);
   DrawGraph();
 }
 
@@ -353,6 +355,7 @@ void TForm1::ConnectEvents() {
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
   InstallStationMenu(*this);
+  InstallUndo(*this);
 }
 
 }  // namespace znt

@@ -26,6 +26,7 @@ class AnalysisWindow;
 class DataSource;
 class DbGrid;
 class DbNavigator;
+class EditHistory;
 class NavySplitter;
 class SpinEdit;
 class TableCursor;
@@ -61,6 +62,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   friend void ImportLas(TForm1& form);
   // The station menu's button sits on the tool strip.
   friend void InstallStationMenu(TForm1& form);
+  // Undo and redo put their actions on the window and the grid.
+  friend void InstallUndo(TForm1& form);
 
  public:
   // The window of the running program, whose folder is AppDir.
@@ -98,6 +101,12 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // A folder a later copy of the program handed over: the window comes to the front and
   // switches to it (an error is shown, not thrown).
   void TakeHandedOverStation(const std::string& folder);
+  // Ctrl+Z and Ctrl+Y (and the grid's context menu): takes back the latest stored change of
+  // the station since it was opened, or makes the latest undone one again, as one stored
+  // change. Results of a calculation then no longer fit the table: the status strip says so
+  // until the next calculation.
+  void UndoChange();
+  void RedoChange();
   // "Новая станция…" (Ctrl+N): a folder the operator chooses or creates gets an empty
   // table and becomes the station.
   void NewStation();
@@ -195,6 +204,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QFrame* Panel1 = nullptr;
   QLabel* LabelTime = nullptr;
   QLabel* LabelReadOnly = nullptr;  // "только чтение", for a station that cannot be written
+  QLabel* LabelStale = nullptr;    // results that an undo left behind the table
+  EditHistory* History = nullptr;  // the stored changes, for undo and redo
   QFrame* Panel4 = nullptr;
   NavySplitter* Splitter2 = nullptr;
   QGroupBox* GroupBox2 = nullptr;

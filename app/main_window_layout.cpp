@@ -282,6 +282,11 @@ void TForm1::CreateStatusStrip() {
   LabelTime = NewLabel("LabelTime", "...", Panel1);
   layout->addWidget(LabelTime);
   layout->addStretch(1);
+  LabelStale =
+      NewLabel("LabelStale", "результаты расчёта не отвечают таблице (отмена) — F9", Panel1);
+  LabelStale->setVisible(false);
+  layout->addWidget(LabelStale);
+  layout->addSpacing(12);
   LabelReadOnly = NewLabel("LabelReadOnly", "только чтение", Panel1);
   LabelReadOnly->setVisible(false);
   layout->addWidget(LabelReadOnly);

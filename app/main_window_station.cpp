@@ -8,6 +8,7 @@
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/data_source.h"
+#include "app/edit_history.h"
 #include "app/handler_guard.h"
 #include "app/las_import_action.h"
 #include "app/main_window.h"
@@ -31,7 +32,7 @@ void TForm1::OfferStationForMissingTable() {
 
 bool TForm1::OpenStation(const std::string& folder) {
   PostPendingEdit();
-  if (FormAnalysis) FormAnalysis->StoreInputs();
+  if (FormAnalysis && !FormAnalysis->LeaveInputs()) return false;
   const WorkFolders folders = ResolveWorkFolders(AppDir, folder, ProgramInstalledLayout(AppDir));
   bool import_las = false;
   if (!HasStationTable(folders.data_dir)) {
@@ -93,9 +94,16 @@ void TForm1::SwitchTo(const WorkFolders& folders) {
     const bool shown = FormAnalysis->isVisible();
     delete FormAnalysis;
     FormAnalysis = nullptr;
-    if (shown) SpeedButton3Click();
+    if (shown) {
+      SpeedButton3Click();
+      // The operator switched the main window; it stays in front.
+      raise();
+      activateWindow();
+    }
   }
   RememberStation(RecentStationsFile(), Folders.data_dir);
+  History->Clear();
+  LabelStale->setVisible(false);
   DrawGraph();
 }
 

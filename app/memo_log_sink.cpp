@@ -5,11 +5,25 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <stdexcept>
 
 #include "core/cp1251.h"
+#include "errors/operator_error.h"
 
 namespace znt {
+namespace {
+
+[[noreturn]] void ThrowNotWindows1251(qsizetype line, const std::string& character) {
+  const std::string number = std::to_string(line);
+  throw OperatorError(
+      "Line " + number + " of the calculation log holds the character «" + character +
+          "», which Windows-1251 cannot hold; the log was not saved. Remove the character from "
+          "the log.",
+      "Строка " + number + " журнала расчета содержит символ «" + character +
+          "», которого нет в кодировке Windows-1251; журнал не сохранен. "
+          "Удалите этот символ из журнала.");
+}
+
+}  // namespace
 
 std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo) {
   const QString text = memo.toPlainText();
@@ -20,12 +34,7 @@ std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo) {
   for (qsizetype i = 0; i < memo_lines.size(); ++i) {
     std::string bad_character;
     std::optional<Cp1251Text> line = TryCp1251FromUtf8(memo_lines[i].toStdString(), &bad_character);
-    if (!line) {
-      throw std::runtime_error("Строка " + std::to_string(i + 1) +
-                               " журнала расчета содержит символ «" + bad_character +
-                               "», которого нет в кодировке Windows-1251; журнал не сохранен. "
-                               "Удалите этот символ из журнала.");
-    }
+    if (!line) ThrowNotWindows1251(i + 1, bad_character);
     lines.push_back(std::move(*line));
   }
   return lines;

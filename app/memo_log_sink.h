@@ -10,7 +10,7 @@ class QPlainTextEdit;
 
 namespace znt {
 
-// The lines of a memo as Windows-1251 texts. Throws std::runtime_error naming the line
+// The lines of a memo as Windows-1251 texts. Throws OperatorError naming the line
 // when one holds a character that Windows-1251 cannot represent. An empty memo has no
 // lines.
 std::vector<Cp1251Text> MemoLines(const QPlainTextEdit& memo);

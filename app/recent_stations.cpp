@@ -11,7 +11,7 @@ namespace znt {
 namespace {
 
 // Far more than eight folder names need; a longer file is not ours.
-constexpr std::streamsize kMaxListBytes = 64 * 1024;
+constexpr std::streamsize kMaxListBytes = std::streamsize{64} * 1024;
 
 }  // namespace
 

@@ -115,7 +115,7 @@ std::string ReadStationCaption(const std::string& folder, char decimal_separator
   try {
     return StationCaption(ReadStation(std::filesystem::u8path(folder)), decimal_separator);
   } catch (const OperatorError&) {
-    return std::string();
+    return {};
   }
 }
 

@@ -44,6 +44,7 @@ StationForm::StationForm(char decimal_separator, QWidget* parent)
   EditEngineer = NewEdit("EditEngineer", this);
   EditUnit = NewEdit("EditUnit", this);
   EditUnit->setPlaceholderText(U("например, об/с"));
+  EditDate->setToolTip(U("Дата исследования"));
   EditNote = NewEdit("EditNote", this);
   StationProblem = new QLabel(this);
   StationProblem->setObjectName(QStringLiteral("StationProblem"));
@@ -52,8 +53,10 @@ StationForm::StationForm(char decimal_separator, QWidget* parent)
   StationProblem->setStyleSheet(QStringLiteral("color: #b00000"));
   StationProblem->hide();
 
-  // Two pairs of label and field a row, the note across the whole width.
+  // Three pairs of label and field a row, the note across the whole width: the group
+  // leaves the analysis its room.
   auto* grid = new QGridLayout(this);
+  grid->setVerticalSpacing(2);
   const auto add = [this, grid](int row, int column, const char* text, QLineEdit* edit) {
     auto* label = new QLabel(U(text), this);
     label->setBuddy(edit);
@@ -62,17 +65,16 @@ StationForm::StationForm(char decimal_separator, QWidget* parent)
   };
   add(0, 0, "&Скважина:", EditWell);
   add(0, 1, "&Месторождение:", EditField);
-  add(1, 0, "&Глубина, м:", EditDepth);
-  add(1, 1, "Д&ата исследования:", EditDate);
-  add(2, 0, "&Инженер:", EditEngineer);
-  add(2, 1, "&Единица значения:", EditUnit);
+  add(0, 2, "&Глубина, м:", EditDepth);
+  add(1, 0, "Д&ата:", EditDate);
+  add(1, 1, "&Инженер:", EditEngineer);
+  add(1, 2, "&Единица значения:", EditUnit);
   auto* note_label = new QLabel(U("&Примечание:"), this);
   note_label->setBuddy(EditNote);
-  grid->addWidget(note_label, 3, 0);
-  grid->addWidget(EditNote, 3, 1, 1, 3);
-  grid->addWidget(StationProblem, 4, 0, 1, 4);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
+  grid->addWidget(note_label, 2, 0);
+  grid->addWidget(EditNote, 2, 1, 1, 5);
+  grid->addWidget(StationProblem, 3, 0, 1, 6);
+  for (const int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
 
   for (QLineEdit* edit :
        {EditWell, EditField, EditDepth, EditDate, EditEngineer, EditUnit, EditNote}) {

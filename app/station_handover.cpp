@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #ifdef __linux__
@@ -85,6 +86,8 @@ std::string HandoverChannelName(const std::string& instance_name) {
 
 QByteArray HandoverMessage(const QString& folder) { return kFirstLine + folder.toUtf8() + '\n'; }
 
+QByteArray HandoverReply(bool taken) { return taken ? kTaken : kBusy; }
+
 HandoverReading ReadHandoverMessage(const QByteArray& bytes, QString& folder) {
   if (bytes.size() > kMaxHandoverBytes) return HandoverReading::kInvalid;
   const qsizetype compared = std::min(bytes.size(), kFirstLine.size());
@@ -101,6 +104,8 @@ HandoverReading ReadHandoverMessage(const QByteArray& bytes, QString& folder) {
   folder = text;
   return HandoverReading::kFolder;
 }
+
+#ifndef _WIN32
 
 // One connection of a later copy: what it sent so far, and the notifier that reads it.
 struct StationHandover::Peer {
@@ -131,6 +136,8 @@ StationHandover::StationHandover(const std::string& instance_name, std::function
   static_cast<void>(instance_name);
 #endif
 }
+
+bool StationHandover::IsListening() const { return listener_ >= 0; }
 
 StationHandover::~StationHandover() {
   while (!peers_.empty()) Drop(peers_.back());
@@ -165,11 +172,11 @@ void StationHandover::Accept() {
 void StationHandover::Read(Peer* peer) {
 #ifdef __linux__
   bool closed = false;
-  char buffer[4096];
+  std::array<char, 4096> buffer{};
   while (peer->received.size() <= kMaxHandoverBytes) {
-    const ssize_t got = ::recv(peer->descriptor, buffer, sizeof(buffer), 0);
+    const ssize_t got = ::recv(peer->descriptor, buffer.data(), buffer.size(), 0);
     if (got > 0) {
-      peer->received.append(buffer, got);
+      peer->received.append(buffer.data(), got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
@@ -253,11 +260,11 @@ bool HandOverFolder(const std::string& instance_name, const QString& folder, int
     }
   }
   QByteArray reply;
-  char buffer[16];
+  std::array<char, 16> buffer{};
   while (!reply.contains('\n') && reply.size() <= kTaken.size()) {
-    const ssize_t got = ::recv(descriptor, buffer, sizeof(buffer), 0);
+    const ssize_t got = ::recv(descriptor, buffer.data(), buffer.size(), 0);
     if (got > 0) {
-      reply.append(buffer, got);
+      reply.append(buffer.data(), got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && errno == EAGAIN) {
@@ -275,5 +282,7 @@ bool HandOverFolder(const std::string& instance_name, const QString& folder, int
   return false;
 #endif
 }
+
+#endif  // !_WIN32
 
 }  // namespace znt

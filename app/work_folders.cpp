@@ -5,12 +5,13 @@
 #include <QStandardPaths>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <system_error>
 
 #include "app/app_dir.h"
 #include "core/atomic_file.h"
+#include "core/system_reason.h"
 #include "core/table_error.h"
+#include "errors/operator_error.h"
 
 #ifndef ZNT_DELIVERED_DATA_FROM_PROGRAM
 #define ZNT_DELIVERED_DATA_FROM_PROGRAM "../share/znt"
@@ -18,6 +19,15 @@
 
 namespace znt {
 namespace {
+
+// Why a step failed, in the operator's Russian words where the failure has them.
+std::string RussianReason(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const OperatorError*>(&failure)) return error->Russian();
+  if (const auto* error = dynamic_cast<const std::system_error*>(&failure)) {
+    return RussianSystemReason(error->code());
+  }
+  return failure.what();
+}
 
 // The table file in `folder` (ending with a separator).
 std::string TableIn(const std::string& folder) { return folder + "zNT.DBF"; }
@@ -45,8 +55,9 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    throw TableError("Cannot create the data folder " + user_dir + ": " + error.message(),
-                     "Не удалось создать папку данных " + user_dir + ": " + error.message());
+    throw TableError(
+        "Cannot create the data folder " + user_dir + ": " + error.message(),
+        "Не удалось создать папку данных " + user_dir + ": " + RussianSystemReason(error));
   }
   const std::string table = TableIn(user_dir);
   if (IsFile(table) || !IsFile(delivered_table)) return;
@@ -59,7 +70,10 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
       std::ofstream to(temporary, std::ios::binary | std::ios::trunc);
       to << from.rdbuf();
       to.close();
-      if (!from || !to) throw std::runtime_error("cannot copy the file's contents");
+      if (!from || !to) {
+        throw OperatorError("cannot copy the file's contents",
+                            "не удается скопировать содержимое файла");
+      }
       // The delivered copy may be read-only; the user's copy is the one edited.
       std::filesystem::permissions(
           temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
@@ -69,7 +83,7 @@ void PrepareUserDataFolder(const std::string& user_dir, const std::string& deliv
     throw TableError("Cannot copy the delivered table " + delivered_table + " to " + table + ": " +
                          failure.what(),
                      "Не удалось скопировать таблицу " + delivered_table + " в " + table + ": " +
-                         failure.what());
+                         RussianReason(failure));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/flow_calculation.h"
+#include "calc/gamma_criterion.h"
 #include "calc/line_fit.h"
 #include "core/measurement_record.h"
 #include "core/measurement_table.h"

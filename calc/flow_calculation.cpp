@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/calc_log.h"
+#include "calc/gamma_criterion.h"
 #include "calc/line_fit.h"
 #include "calc/prepared_log_file.h"
 #include "core/atomic_file.h"

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/cp1251_text.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 
@@ -35,14 +34,12 @@ class VectorLogSink : public CalcLogSink {
 };
 
 // The calculation stopped on a floating-point fault (all points at one speed, overflow).
-// Its text is Russian, UTF-8, and says what is wrong and what to do.
-class CalculationError : public std::runtime_error {
+// Its text is Russian, UTF-8, and says what is wrong and what to do; zntcli prints it so
+// too, beside the calculation's Russian log.
+class CalculationError : public OperatorError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit CalculationError(const std::string& russian) : OperatorError(russian, russian) {}
 };
-
-// The rejection threshold Gamma for n points taking part (0 for n <= 3, 2.4 from 16 on).
-double GammaCriterion(std::int32_t n);
 
 // The flow-velocity calculation on the commands' cursor `table2` (closed on entry): the
 // clearing pass, the two fitting stages with rejection, the results written into every

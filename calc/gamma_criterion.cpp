@@ -1,7 +1,7 @@
-#include <array>
-#include <cstdint>
+#include "calc/gamma_criterion.h"
 
-#include "calc/flow_calculation.h"
+#include <array>
+#include <cstddef>
 
 namespace znt {
 

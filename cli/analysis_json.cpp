@@ -58,8 +58,8 @@ Json VpotJson(const TableAnalysis& analysis) {
 
 // The points are the bulk of the output (100,000 of them in a large table): each is a flat
 // object of constant keys, numbers, booleans and nulls, written into one buffer per point
-// and appended at once. A document built with the JSON library took three times as long
-// as everything else.
+// and appended at once, without a document of the JSON library, whose allocations per
+// value would outweigh the rest of the command.
 char* WriteText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();

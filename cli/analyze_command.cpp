@@ -26,8 +26,8 @@ namespace {
 
 // A large table is read into tens of megabytes that are freed before the analysis and the
 // report allocate as much again. glibc would hand each such block back to the kernel and
-// then fault in fresh zeroed pages for the next: 7,000 page faults, a third of the system
-// time at 100,000 records. Kept in the heap, the freed memory is reused. (Only this
+// then fault in fresh zeroed pages for the next, one page fault per page. Kept in the
+// heap, the freed memory is reused. (Only this
 // short-lived command; an option glibc refuses leaves its default.)
 void ReuseFreedMemory() {
 #if defined(__GLIBC__)

@@ -2,16 +2,17 @@
 
 #include <functional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "errors/operator_error.h"
 
 namespace znt::cli {
 
 // A wrong command line: zntcli prints the text and the usage and exits with 2.
-class UsageError : public std::runtime_error {
+class UsageError : public OperatorError {
  public:
-  using std::runtime_error::runtime_error;
+  using OperatorError::OperatorError;
 };
 
 // One subcommand of zntcli. `run` gets the arguments after the subcommand's name, writes

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 
 #include "cli/module_abi.h"
-#include "locale_texts/known_date_time.h"
-#include "locale_texts/known_decimal_separator.h"
+#include "errors/operator_error.h"
+#include "known_locales/known_date_time.h"
+#include "known_locales/known_decimal_separator.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -67,11 +67,14 @@ class Module {
       handle_ = Open(candidate, reasons);
       if (handle_ != nullptr) break;
     }
-    if (handle_ == nullptr)
-      throw std::runtime_error("cannot load the module " + file + ":" + reasons);
+    if (handle_ == nullptr) {
+      throw OperatorError("cannot load the module " + file + ":" + reasons,
+                          "не удается загрузить модуль " + file + ":" + reasons);
+    }
     const auto version = reinterpret_cast<ZntModuleAbiVersionFn>(Find(kZntModuleAbiVersionSymbol));
     if (version() != kZntModuleAbiVersion) {
-      throw std::runtime_error("the module " + file + " belongs to another version of zntcli");
+      throw OperatorError("the module " + file + " belongs to another version of zntcli",
+                          "модуль " + file + " относится к другой версии zntcli");
     }
     name_ = file;
   }
@@ -83,7 +86,8 @@ class Module {
     void* found = dlsym(handle_, symbol);
 #endif
     if (found == nullptr) {
-      throw std::runtime_error("the module " + name_ + " has no entry point " + symbol);
+      throw OperatorError("the module " + name_ + " has no entry point " + symbol,
+                          "в модуле " + name_ + " нет точки входа " + symbol);
     }
     return found;
   }
@@ -152,7 +156,7 @@ const std::vector<CliCommand>& DrawingCommands() {
                          const int status = run(name.c_str(), static_cast<int>(argv.size()),
                                                 argv.data(), CollectText, &collected);
                          if (status == kZntModuleUsageError) throw UsageError(collected.error);
-                         if (status < 0) throw std::runtime_error(collected.error);
+                         if (status < 0) throw OperatorError(collected.error);
                          return status;
                        }});
     }
@@ -167,7 +171,10 @@ Cp1251Text LocaleDateTimeText() {
       LoadedModule("zntcli-locale").Find(kZntLocaleDateTimeSymbol));
   ModuleTexts texts;
   date_time(CollectText, &texts);
-  if (texts.output.empty()) throw std::runtime_error("cannot read the date and time of the locale");
+  if (texts.output.empty()) {
+    throw OperatorError("cannot read the date and time of the locale",
+                        "не удается прочитать дату и время локали");
+  }
   return Cp1251Text::FromBytes(texts.output);
 }
 

@@ -9,7 +9,7 @@
 namespace znt::cli {
 
 // The commands of the zntcli-drawing module (graph, export: everything that needs Qt Gui),
-// loaded on first use. Throws std::runtime_error naming the module, the places tried and
+// loaded on first use. Throws OperatorError naming the module, the places tried and
 // the system's reason when it cannot be loaded.
 const std::vector<CliCommand>& DrawingCommands();
 

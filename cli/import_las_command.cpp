@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "core/cp1251.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "errors/operator_error.h"
 #include "las/las_error.h"
 #include "las/las_reader.h"
 #include "las/las_text.h"
@@ -120,13 +120,14 @@ int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   const std::filesystem::path table_file = parsed.folder / "zNT.DBF";
   std::error_code error;
   if (!std::filesystem::is_directory(parsed.folder, error)) {
-    throw TableError("No folder " + parsed.folder.u8string());
+    throw TableError("No folder " + parsed.folder.u8string(),
+                     "Нет папки " + parsed.folder.u8string());
   }
   std::vector<PassPoint> points;
   try {
     points = ReadPasses(parsed);
   } catch (const LasError& las_error) {
-    throw std::runtime_error(ShownLasError(las_error));
+    throw OperatorError(ShownLasError(las_error), ShownLasErrorRussian(las_error));
   }
   double first = 1.0;
   if (parsed.append) {

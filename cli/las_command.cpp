@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "core/cp1251.h"
+#include "errors/operator_error.h"
 #include "las/las_error.h"
 #include "las/las_file.h"
 #include "las/las_reader.h"
@@ -172,7 +172,7 @@ int RunLas(const std::vector<std::string>& args, std::ostream& out) {
   try {
     las = ReadLasFile(std::filesystem::u8path(*file));
   } catch (const LasError& error) {
-    throw std::runtime_error(ShownLasError(error));
+    throw OperatorError(ShownLasError(error), ShownLasErrorRussian(error));
   }
   if (json) {
     out << Json(las).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';

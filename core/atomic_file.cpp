@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/system_reason.h"
+#include "errors/operator_error.h"
+
 #ifdef _WIN32
 #include <windows.h>
 // The system's macro would rename this file's ReplaceFile to ReplaceFileW, which callers
@@ -43,6 +46,36 @@ void ObserveFlush(const fs::path& flushed) {
 }
 
 std::string Utf8(const fs::path& path) { return path.u8string(); }
+
+// A step of the replacement that failed, in both languages of the operator: "Cannot create
+// file" is the platform's own text and stays English in the window too.
+enum class FileStep { kCreate, kWrite, kReplace, kRead };
+
+[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::string& english,
+                                 const std::string& russian) {
+  const std::string name = Utf8(file);
+  switch (step) {
+    case FileStep::kCreate:
+      throw OperatorError("Cannot create file " + name + english,
+                          "Cannot create file " + name + russian);
+    case FileStep::kWrite:
+      throw OperatorError("Cannot write file " + name + english,
+                          "Не удается записать файл " + name + russian);
+    case FileStep::kReplace:
+      throw OperatorError("Cannot replace file " + name + english,
+                          "Не удается заменить файл " + name + russian);
+    case FileStep::kRead:
+      break;
+  }
+  throw OperatorError("Cannot read file " + name + english,
+                      "Не удается прочитать файл " + name + russian);
+}
+
+// The same with the system's reason for the failure `code`.
+[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::string& reason,
+                                 const std::error_code& code) {
+  ThrowFileError(step, file, ": " + reason, ": " + RussianSystemReason(code));
+}
 
 bool IsOwnTemporaryName(const std::string& name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength) return false;
@@ -103,12 +136,18 @@ std::string SystemReason(DWORD code) {
 
 std::string LastReason() { return SystemReason(GetLastError()); }
 
+// The failure LastReason describes.
+std::error_code LastCode() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
 // A temporary that another writer still has open cannot be deleted: it is left alone.
 void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 #else
 
 std::string LastReason() { return std::strerror(errno); }
+
+// The failure LastReason describes.
+std::error_code LastCode() { return {errno, std::generic_category()}; }
 
 // Whether `path` still names the file open as `fd`.
 bool NamesOpenFile(const fs::path& path, int fd) {
@@ -192,13 +231,13 @@ FileReplacement::FileReplacement(const fs::path& target)
   std::error_code error;
   const fs::file_status replaced = fs::symlink_status(replaced_, error);
   if (fs::is_symlink(replaced)) {
-    throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " +
-                             std::generic_category().message(ELOOP));
+    const std::error_code loop(ELOOP, std::generic_category());
+    ThrowFileError(FileStep::kCreate, target_, loop.message(), loop);
   }
   // A device, FIFO or socket in the file's place (through a link too) is never swapped
   // for a regular file; a folder is refused by the rename.
   if (fs::exists(replaced) && !fs::is_regular_file(replaced) && !fs::is_directory(replaced)) {
-    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": not a regular file");
+    ThrowFileError(FileStep::kReplace, target_, ": not a regular file", ": это не обычный файл");
   }
   const fs::path folder = FolderOf(replaced_);
   RemoveStaleTemporaries(folder);
@@ -216,7 +255,8 @@ FileReplacement::FileReplacement(const fs::path& target)
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + SystemReason(code));
+      ThrowFileError(FileStep::kCreate, target_, SystemReason(code),
+                     std::error_code(static_cast<int>(code), std::system_category()));
     }
 #else
     handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -231,12 +271,12 @@ FileReplacement::FileReplacement(const fs::path& target)
       continue;
     }
     if (errno != EEXIST) {
-      throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " + LastReason());
+      ThrowFileError(FileStep::kCreate, target_, LastReason(), LastCode());
     }
 #endif
   }
-  throw std::runtime_error("Cannot create file " + Utf8(target_) + ": " +
-                           std::generic_category().message(EEXIST));
+  const std::error_code taken(EEXIST, std::generic_category());
+  ThrowFileError(FileStep::kCreate, target_, taken.message(), taken);
 }
 
 FileReplacement::~FileReplacement() {
@@ -251,14 +291,14 @@ void FileReplacement::Write(std::string_view bytes) {
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
     DWORD written = 0;
     if (!WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
-      throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
     }
 #else
     const ssize_t written = ::write(handle_->fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
-      throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
     }
 #endif
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -275,7 +315,7 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE ||
       !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
-    throw std::runtime_error("Cannot write file " + Utf8(target_) + ": " + LastReason());
+    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
 #else
   write(temporary_);
@@ -283,20 +323,19 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
 }
 
 void FileReplacement::Flush() {
-  const std::string name = Utf8(target_);
 #ifdef _WIN32
   if (!FlushFileBuffers(handle_->file)) {
-    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
   ObserveFlush(temporary_);
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
-    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
   if (::fsync(handle_->fd) != 0) {
-    throw std::runtime_error("Cannot write file " + name + ": " + LastReason());
+    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
   ObserveFlush(temporary_);
 #endif
@@ -317,13 +356,13 @@ void FileReplacement::Rename() {
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
   if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
-    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
+    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   committed_ = true;
   handle_->Close();
 #else
   if (::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
-    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " + LastReason());
+    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   committed_ = true;
   handle_->Close();
@@ -410,13 +449,13 @@ std::vector<Cp1251Text> ReadLines(const fs::path& file) {
   std::ifstream in;
   // A folder opens like a file on some systems and then reads as empty.
   if (!fs::is_directory(file, ignored)) in.open(file, std::ios::binary);
-  if (!in.is_open()) throw std::runtime_error("Cannot read file " + Utf8(file));
+  if (!in.is_open()) ThrowFileError(FileStep::kRead, file, "", "");
   std::string content;
   std::array<char, 8192> buffer;
   while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
     content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) throw std::runtime_error("Cannot read file " + Utf8(file));
+  if (in.bad()) ThrowFileError(FileStep::kRead, file, "", "");
 
   std::vector<Cp1251Text> lines;
   std::size_t start = 0;

@@ -24,10 +24,11 @@ namespace znt {
 // limit. Creating one removes temporaries of that form that an earlier, killed writer left
 // in the folder; one that a running writer still holds is left alone.
 //
-// Errors are std::runtime_error: "Cannot create file <target>: <reason>" when no
+// Errors are OperatorError: "Cannot create file <target>: <reason>" when no
 // temporary can be created, "Cannot write file <target>: <reason>" when writing or flushing
 // fails, "Cannot replace file <target>: <reason>" when the rename fails; the reason is the
-// system's. Whatever fails, the old target stays whole and the temporary is removed.
+// system's (Russian in Russian(); "Cannot create file" stays the platform's English text).
+// Whatever fails, the old target stays whole and the temporary is removed.
 class FileReplacement {
  public:
   explicit FileReplacement(const std::filesystem::path& target);
@@ -93,7 +94,7 @@ void WriteLinesReplacing(const std::filesystem::path& target, const std::vector<
 void ReplaceFilesTogether(std::vector<std::unique_ptr<FileReplacement>>& files);
 
 // The lines of a text file, split at LF with a CR before it dropped; a last line without
-// an ending counts. Throws std::runtime_error naming the file when it cannot be read.
+// an ending counts. Throws OperatorError naming the file when it cannot be read.
 std::vector<Cp1251Text> ReadLines(const std::filesystem::path& file);
 
 // Called with each file and folder that a replacement flushes to the disk, in order; for

@@ -249,7 +249,8 @@ void TableCursor::WriteText(Field field, Cp1251Text text) {
 MeasurementRecord TableCursor::RecordAt(int row) const {
   RequireOpen();
   if (row < 0 || row >= RecordCount()) {
-    throw TableError("Record " + std::to_string(row + 1) + " does not exist");
+    const std::string number = std::to_string(row + 1);
+    throw TableError("Record " + number + " does not exist", "Записи " + number + " нет");
   }
   return table_->ReadRecord(order_[static_cast<std::size_t>(row)]);
 }
@@ -259,21 +260,28 @@ void TableCursor::SetNewRecordHandler(std::function<void(TableCursor&)> handler)
 }
 
 void TableCursor::RequireRecord() const {
-  if (row_ < 0) throw TableError("The table " + table_->Path().string() + " has no records");
+  if (row_ < 0) {
+    const std::string table = table_->Path().string();
+    throw TableError("The table " + table + " has no records",
+                     "В таблице " + table + " нет записей");
+  }
 }
 
 // The errors of the checks on every field access, built out of line.
 void TableCursor::ThrowNotEditing(Field field) const {
   RequireOpen();  // a closed cursor says so first
-  throw TableError("Field " + FieldName(field) +
-                   " cannot be changed: the record is not being edited");
+  throw TableError(
+      "Field " + FieldName(field) + " cannot be changed: the record is not being edited",
+      "Поле " + FieldName(field) + " нельзя изменить: запись не редактируется");
 }
 
 void TableCursor::ThrowWrongKind(Field field, const char* what) {
   throw TableError("Field " + FieldName(field) + " cannot be " + what);
 }
 
-void TableCursor::ThrowNotOpen() { throw TableError("The table is not open"); }
+void TableCursor::ThrowNotOpen() {
+  throw TableError("The table is not open", "Таблица не открыта");
+}
 
 void PostIfEditing(TableCursor& cursor) {
   if (cursor.IsOpen() && cursor.IsEditing()) cursor.Post();

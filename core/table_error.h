@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/cp1251.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {
@@ -88,7 +89,9 @@ QImage TextCells::RenderWhole(const std::string& cp1251, std::int32_t width, Col
   QImage cell;
   if (width > 0 && height_ > 0) {
     cell = QImage(width, height_, QImage::Format_RGB32);
-    if (cell.isNull()) throw std::runtime_error("Cannot allocate the cell of a text");
+    if (cell.isNull())
+      throw OperatorError("Cannot allocate the cell of a text: not enough memory",
+                          "Не хватает памяти для надписи на рисунке");
     cell.fill(PixelOf(background));
     QPainter painter(&cell);
     painter.setFont(font_);

@@ -12,9 +12,8 @@ std::string Where(const std::string& file, std::size_t line, const char* line_wo
 
 LasError::LasError(const std::string& file, std::size_t line, const std::string& english,
                    const std::string& russian)
-    : std::runtime_error(Where(file, line, "line") + english),
+    : OperatorError(Where(file, line, "line") + english, Where(file, line, "строка") + russian),
       file_(file),
-      line_(line),
-      russian_(Where(file, line, "строка") + russian) {}
+      line_(line) {}
 
 }  // namespace znt

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/measurement_table.h"
+#include "core/system_reason.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "las/las_text.h"
@@ -59,6 +59,14 @@ TableError TableExistsError(const std::filesystem::path& table_file) {
               " уже существует: добавьте точки в неё или выберите папку без таблицы"};
 }
 
+// The table file cannot be created, for the system's reason `error`.
+[[noreturn]] void ThrowNotCreated(const std::filesystem::path& table_file,
+                                  const std::error_code& error) {
+  throw TableError(
+      "Cannot create file " + table_file.u8string() + ": " + error.message(),
+      "Не удаётся создать файл " + table_file.u8string() + ": " + RussianSystemReason(error));
+}
+
 // Creates a folder of this import's own beside the table (".zNT-" and three digits, as
 // short as the table's name) and returns it. The table is written inside it, where no
 // other writer's temporaries meet this one's.
@@ -72,9 +80,7 @@ std::filesystem::path MakeStagingFolder(const std::filesystem::path& table_file)
     if (std::filesystem::create_directory(folder, error)) return folder;
     if (error) break;  // not merely taken by another import
   }
-  const std::string reason = error ? error.message() : std::generic_category().message(EEXIST);
-  throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
-                   "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
+  ThrowNotCreated(table_file, error ? error : std::error_code(EEXIST, std::generic_category()));
 }
 
 // Gives the complete `staging` file the table's name unless that name exists: a hard link
@@ -92,10 +98,7 @@ void PutInPlaceUnlessExists(const std::filesystem::path& staging,
   const bool without_links =
       error == std::errc::operation_not_permitted || error == std::errc::operation_not_supported ||
       error == std::errc::not_supported || error == std::errc::function_not_supported;
-  if (!without_links) {
-    throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
-                     "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());
-  }
+  if (!without_links) ThrowNotCreated(table_file, error);
 #ifdef _WIN32
   std::FILE* claimed = _wfopen(table_file.c_str(), L"wbx");
 #else
@@ -103,17 +106,14 @@ void PutInPlaceUnlessExists(const std::filesystem::path& staging,
 #endif
   if (claimed == nullptr) {
     if (errno == EEXIST) throw TableExistsError(table_file);
-    const std::string reason = std::strerror(errno);
-    throw TableError("Cannot create file " + table_file.u8string() + ": " + reason,
-                     "Не удаётся создать файл " + table_file.u8string() + ": " + reason);
+    ThrowNotCreated(table_file, std::error_code(errno, std::generic_category()));
   }
   std::fclose(claimed);
   std::filesystem::rename(staging, table_file, error);
   if (error) {
     std::error_code ignored;
     std::filesystem::remove(table_file, ignored);
-    throw TableError("Cannot create file " + table_file.u8string() + ": " + error.message(),
-                     "Не удаётся создать файл " + table_file.u8string() + ": " + error.message());
+    ThrowNotCreated(table_file, error);
   }
 }
 

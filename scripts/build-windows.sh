@@ -355,8 +355,8 @@ deploy_into_bin() {
 
 # --- 4. Wine on a private display ---------------------------------------------------------
 # The prefix lives beside the Qt cache and is kept between runs: that saves its set-up, and
-# in prefixes made new in each build folder the grid tests were seen not to get their
-# Russian locale (they skip then, saying so). One run at a time uses it: the
+# a prefix made new in each build folder does not always give the grid tests their Russian
+# locale (they skip then, saying so). One run at a time uses it: the
 # single-instance tests share its markers.
 wine_prefix=${ZNT_WINE_PREFIX:-$cache_root/wine-prefix}
 xvfb_pid=

@@ -10,7 +10,7 @@
 #   must generate it again);
 # - the Windows caches (Qt for Windows, the Wine prefix) are a new empty folder, unless
 #   --warm-qt reuses the Qt build of $ZNT_WINDOWS_CACHE (default /var/cache/znt), which
-#   saves its half hour on two cores; the Wine prefix is new either way;
+#   saves building Qt again; the Wine prefix is new either way;
 # - the clone has no build folder.
 # Then it runs scripts/test.sh, scripts/run.sh (the program must come up and keep running
 # on the delivered table, on an offscreen display) and scripts/build-windows.sh.

@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "cli/drawing/picture_options.h"
 #include "cli/drawing/profile_plot.h"
 #include "core/number_text.h"
+#include "errors/operator_error.h"
 
 namespace znt::cli {
 namespace {
@@ -72,8 +72,12 @@ Station AnalyseStation(const std::string& argument, const AnalysisOptions& optio
     station.q_m3_day = analysis.rate->q_m3_day;
     station.u_q_m3_day = analysis.rate->u_q_m3_day;
   } catch (const std::exception& error) {
-    throw std::runtime_error("station " + ShortestRealText(station.depth_m, kPlainNotationWidth) +
-                             " (" + station.folder + "): " + error.what());
+    const std::string where =
+        ShortestRealText(station.depth_m, kPlainNotationWidth) + " (" + station.folder + "): ";
+    const auto* operator_error = dynamic_cast<const OperatorError*>(&error);
+    throw OperatorError(
+        "station " + where + error.what(),
+        "станция " + where + (operator_error ? operator_error->Russian() : error.what()));
   }
   return station;
 }

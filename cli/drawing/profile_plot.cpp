@@ -11,13 +11,18 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "analysis/analysis_text.h"
+#include "errors/operator_error.h"
 
 namespace znt::cli {
 namespace {
+
+[[noreturn]] void ThrowNotWritten(const std::filesystem::path& file) {
+  throw OperatorError("cannot write the plot " + file.u8string(),
+                      "не удается записать график " + file.u8string());
+}
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -203,8 +208,10 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
   const QString name = QString::fromStdString(file.u8string());
   if (IsSvg(file)) {
 #ifndef ZNT_HAVE_SVG
-    throw std::runtime_error("this zntcli was built without SVG support; cannot write the plot " +
-                             file.u8string() + " (a .png file can be written)");
+    throw OperatorError("this zntcli was built without SVG support; cannot write the plot " +
+                            file.u8string() + " (a .png file can be written)",
+                        "эта сборка zntcli не умеет писать SVG; график " + file.u8string() +
+                            " не записан (файл .png записать можно)");
 #else
     QSvgGenerator svg;
     svg.setFileName(name);
@@ -212,7 +219,7 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
     svg.setViewBox(QRect(0, 0, kWidth, kHeight));
     svg.setTitle(QStringLiteral("Flow profile"));
     QPainter painter;
-    if (!painter.begin(&svg)) throw std::runtime_error("cannot write the plot " + file.u8string());
+    if (!painter.begin(&svg)) ThrowNotWritten(file);
     chart.Draw(painter);
     painter.end();
     return;
@@ -223,8 +230,7 @@ void WriteProfilePlot(const std::vector<Station>& profile, const std::filesystem
     QPainter painter(&image);
     chart.Draw(painter);
   }
-  if (!image.save(name, "PNG"))
-    throw std::runtime_error("cannot write the plot " + file.u8string());
+  if (!image.save(name, "PNG")) ThrowNotWritten(file);
 }
 
 }  // namespace znt::cli

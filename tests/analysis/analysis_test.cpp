@@ -122,6 +122,26 @@ TEST(LineAnalysis, DiagnosticsOfTheSixPoints) {
   }
 }
 
+// Cook's distance alone flags a point when it exceeds 4/n: here n = 8 (threshold 0.5), the
+// last point's D = 0.7175 flags it although its Bonferroni p is 1, and points 3 and 6 with
+// D = 0.3039 stay unflagged. Distances computed independently from the definition.
+TEST(LineAnalysis, CooksDistanceAboveFourOverNFlagsAPoint) {
+  const TableAnalysis analysis = AnalyzeTable(
+      PointsTable(
+          {{10, 25}, {20, 45}, {30, 61}, {40, 85}, {50, 105}, {60, 128}, {70, 145}, {80, 162}}),
+      {});
+  const double cook[] = {0.0286989795918,  0.0121691077667, 0.303934310019,  0.00406384875211,
+                         0.00406384875211, 0.303934310019,  0.0121691077667, 0.717474489796};
+  ASSERT_EQ(analysis.diagnostics.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i + 1);
+    const PointDiagnostics& d = analysis.diagnostics[i];
+    ExpectDigits(d.cooks_distance, cook[i], 9, "Cook");
+    EXPECT_EQ(d.flagged, std::optional<bool>(i == 7));
+  }
+  ExpectDigits(analysis.diagnostics[7].bonferroni_p, 1.0, 9, "p");
+}
+
 // NIST StRD "Norris" (public domain): x, y, and the certified values.
 TEST(LineAnalysis, NorrisCertifiedValuesToTwelveDigits) {
   const double data[36][2] = {{0.2, 0.1},     {337.4, 338.8}, {118.2, 118.1}, {884.6, 888.0},

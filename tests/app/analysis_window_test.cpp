@@ -45,8 +45,7 @@ class AnalysisWindowTest : public QObject {
   void ButtonSitsAfterTheExportButton() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     QCOMPARE(SpeedButton3(form)->geometry(), QRect(288, 2, 23, 22));
     QCOMPARE(SpeedButton3(form)->toolTip(), U("Анализ результата"));
     QCOMPARE(SpeedButton3(form)->accessibleName(), U("Анализ результата"));
@@ -59,9 +58,7 @@ class AnalysisWindowTest : public QObject {
     const std::string ini_before = "[GRAPH]\nWidth=500\nHeight=300\n";
     WriteFileBytes(folder.File("zNT.ini"), ini_before);
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(!form.FirstTick);
+    StartUp(form);
     QTest::keyClick(&form, Qt::Key_F10);
 
     AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
@@ -233,8 +230,7 @@ class AnalysisWindowTest : public QObject {
     ProgramFolder folder(WorkedExample());
     WriteFileBytes(folder.File("zNT-analysis.ini"), "[Rate]\nID=100\nVPCF=0.5\n");
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     form.SpeedButton3Click();
     AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
     QCOMPARE(analysis->EditID->text(), QStringLiteral("100"));

@@ -53,9 +53,7 @@ struct Window {
   explicit Window(const std::vector<MeasurementRecord>& records = WorkedExample())
       : folder(records), form(folder.AppDir()) {
     Timer1(form)->stop();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) qWarning("window not exposed");
-    form.activateWindow();
+    ShowActiveWindow(form);
     grid().setFocus();
   }
   DbGrid& grid() { return *DBGrid1(form); }
@@ -568,7 +566,8 @@ class GridEditTest : public QObject {
   }
 
   // The model tells the views of every change row by row, and the Qt model tester finds
-  // the signals consistent with what the model shows.
+  // the signals consistent with what the model shows. A moved row lands where its record
+  // now stands: a persistent index (what views keep) follows it there.
   void ModelSignalsRowByRow() {
     Window w;
     QAbstractItemModel* model = w.grid().model();
@@ -577,20 +576,26 @@ class GridEditTest : public QObject {
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
-    // A record edited to another NUM moves to its place.
+    // A record edited to another NUM moves down to its place.
     w.ClickCell(0, kNum);
+    const QPersistentModelIndex moved_down = model->index(0, kNum);
     TypeIntoFocus("10");
     PressKey(Qt::Key_Return);
     QCOMPARE(moved.size(), 1);
     QCOMPARE(w.Cell(5, kNum), QString("10"));
+    QCOMPARE(moved_down.row(), 5);
     // Inserted, typed and left: the new row moves to its place on the way out.
     PressKey(Qt::Key_Home, Qt::ControlModifier);
     PressKey(Qt::Key_Insert);
     QCOMPARE(inserted.size(), 1);
+    const QPersistentModelIndex new_row = model->index(0, kNum);
+    const QPersistentModelIndex row_below = model->index(1, kNum);
     TypeIntoFocus("4,5");
     PressKey(Qt::Key_Down);
     QCOMPARE(moved.size(), 2);
     QCOMPARE(w.Cell(3, kNum), QString("4,5"));
+    QCOMPARE(new_row.row(), 3);
+    QCOMPARE(row_below.row(), 0);  // the rows it passed move up by one
     // Appended and left untouched: the row goes again.
     PressKey(Qt::Key_End, Qt::ControlModifier);
     PressKey(Qt::Key_Down);

@@ -30,9 +30,7 @@ class HighDensityTest : public QObject {
   void PictureHasTheSpinEditsPixelSizesAndShowsSharp() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(!form.FirstTick);
+    StartUp(form);
     QCOMPARE(Image1(form)->devicePixelRatioF(), 2.0);
 
     // Fitting the picture to its panel (a double click) leaves room as at scale 1: the

@@ -148,8 +148,7 @@ class LasImportDialogTest : public QObject {
   void CtrlIAndTheGridMenuOpenIt() {
     ProgramFolder folder(WorkedExample());
     znt::TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    znt::testing::ShowWindow(form);
     auto* action = form.findChild<QAction*>(QStringLiteral("ActionImportLas"));
     QVERIFY(action);
     QCOMPARE(action->text(), U("Импорт LAS…"));

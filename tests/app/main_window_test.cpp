@@ -33,13 +33,6 @@ using namespace znt::testing;
 
 namespace {
 
-// Shows the window and waits for its first tick.
-void StartUp(TForm1& form) {
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTRY_VERIFY(!form.FirstTick);
-}
-
 // The stored value of a field of the record at `row` (NUM order), read as another
 // program would read the table file.
 FieldValue Stored(const ProgramFolder& folder, int row, Field field) {
@@ -106,8 +99,7 @@ class MainWindowTest : public QObject {
     // The tick is held back while the design is looked at: on a busy machine the window
     // can take longer than 100 ms to show, and the tick would maximise it first.
     Timer1(form)->stop();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     QCOMPARE(form.windowTitle(), U("Обработка данных механической расходометрии (дебитометрии)"));
     QCOMPARE(form.size(), QSize(782, 553));
     QCOMPARE(Panel2(form)->size(), QSize(782, 231));
@@ -313,8 +305,7 @@ class MainWindowTest : public QObject {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
     Timer1(form)->stop();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     SE_W(form)->SetValue(300);
     form.resize(700, 500);
     QTest::qWait(20);
@@ -407,8 +398,7 @@ class MainWindowTest : public QObject {
     WriteFileBytes(folder.File("zNT.ini"), "[GRAPH]\nWidth=400\nHeight=300\n");
     TForm1 form(folder.AppDir());
     Timer1(form)->stop();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     MovePointer(Image1(form), QPoint(50, 50));
     QCOMPARE(LabelXY(form)->text(), U("..."));
     form.Timer1Timer();
@@ -553,8 +543,7 @@ class MainWindowTest : public QObject {
     WriteFileBytes(folder.File("zNT.DBF"), "not a table");
     BoxAnswerer answerer;
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     QTRY_COMPARE(answerer.Texts().size(), 1);
     QVERIFY(answerer.Texts()[0].contains("zNT.DBF"));
     // The alias was registered before the table failed; the later steps did not run.

@@ -3,8 +3,8 @@
 
 #include <QPlainTextEdit>
 #include <QtTest>
-#include <stdexcept>
 
+#include "errors/operator_error.h"
 #include "support/test_support.h"
 
 using znt::Cp1251Text;
@@ -49,8 +49,8 @@ class MemoLogSinkTest : public QObject {
     try {
       MemoLines(memo);
       QFAIL("no error for a character outside Windows-1251");
-    } catch (const std::runtime_error& error) {
-      const QString text = QString::fromUtf8(error.what());
+    } catch (const znt::OperatorError& error) {
+      const QString text = QString::fromStdString(error.Russian());
       QVERIFY2(text.contains(QString::fromUtf8("Строка 2")), qPrintable(text));
       QVERIFY(text.contains(QString::fromUtf8("\u263A")));
     }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <utility>
 
+#include "unanswered_box_guard.h"
+
 namespace znt::testing {
 
 // How many message boxes were seen, and what the latest one showed.
@@ -82,7 +84,8 @@ class MessageBoxWatcher {
   SeenBox seen_;
   QStringList texts_;
   QPointer<QMessageBox> answered_;  // null again once that box is gone
-  QTimer timer_;                    // last: stopped first when the watcher goes
+  BoxesExpected expected_;
+  QTimer timer_;  // last: stopped first when the watcher goes
 };
 
 }  // namespace znt::testing

@@ -47,6 +47,19 @@ inline QByteArray NoWindowReason(const char* which, const QProcess& process) {
   return QByteArray(which) + ": " + state.toUtf8();
 }
 
+// Waits until the process shows a window on `desktop` (which lists a process's visible
+// windows); its id, or "" when the process ended or took too long.
+template <typename Desktop>
+QString FirstVisibleWindow(const Desktop& desktop, QProcess& process) {
+  QDeadlineTimer deadline(kWaitMs);
+  while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+    const QStringList windows = desktop.VisibleWindows(process.processId());
+    if (!windows.isEmpty()) return windows.first();
+    QThread::msleep(100);
+  }
+  return {};
+}
+
 // A started process that is killed, if still running, when the test ends.
 struct Child {
   std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -104,15 +117,7 @@ class WindowsDesktop {
   }
 
   // Waits until the process shows a window; its id, or "" when it ended or took too long.
-  QString WaitForWindow(QProcess& process) const {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-      const QStringList windows = VisibleWindows(process.processId());
-      if (!windows.isEmpty()) return windows.first();
-      QThread::msleep(100);
-    }
-    return {};
-  }
+  QString WaitForWindow(QProcess& process) const { return FirstVisibleWindow(*this, process); }
 
   // Brings the window to the front and sends it Return, as the operator's key press would.
   void PressReturn(const QString& window) const {
@@ -205,15 +210,7 @@ class XSession {
   }
 
   // Waits until the process shows a window; its id, or "" when it ended or took too long.
-  QString WaitForWindow(QProcess& process) const {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-      const QStringList windows = VisibleWindows(process.processId());
-      if (!windows.isEmpty()) return windows.first();
-      QThread::msleep(100);
-    }
-    return {};
-  }
+  QString WaitForWindow(QProcess& process) const { return FirstVisibleWindow(*this, process); }
 
   // Gives the window the keyboard and presses Return, as the operator would.
   void PressReturn(const QString& window) const {

@@ -278,6 +278,8 @@ class SafeEditsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(!form.FirstTick);
     QTRY_COMPARE(ok.Texts().size(), 1);
+    QVERIFY2(ok.Texts()[0].contains(U("запись 3, поле X: «abc!!xyz» — не число. Исправьте")),
+             qPrintable(ok.Texts()[0]));
     // The graph drawn again (a resize) fails the same way: not told twice.
     QVERIFY_THROWS_NO_EXCEPTION(form.DrawGraph());
     QTest::qWait(50);
@@ -287,6 +289,19 @@ class SafeEditsTest : public QObject {
     QCOMPARE(cell.data().toString(), QStringLiteral("#"));
     QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("abc!!xyz")));
     QCOMPARE(DBGrid1(form)->model()->index(1, 1).data().toString(), QStringLiteral("20"));
+  }
+
+  void TableOfAnotherFormatIsToldInRussian() {
+    ProgramFolder folder({}, /*with_table=*/false);
+    WriteFileBytes(folder.File("zNT.DBF"), std::string(1, '\xC6') + std::string(40, 'x'));
+    BoxAnswerer ok;
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!ok.Texts().isEmpty());
+    QVERIFY2(ok.Texts()[0].contains(U("— не таблица dBASE III (первый байт 198). Восстановите")),
+             qPrintable(ok.Texts()[0]));
+    QVERIFY(ok.Texts()[0].contains(QString::fromStdString(folder.File("zNT.DBF").u8string())));
   }
 
   void KeypadDecimalKeyTypesTheSeparator() {

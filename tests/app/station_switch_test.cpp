@@ -2,6 +2,7 @@
 // an edit open, a target that cannot be opened, the recent folders and the menu's keys.
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -14,8 +15,10 @@
 #include "app/analysis_window.h"
 #include "app/command_line.h"
 #include "app/data_source.h"
+#include "app/las_import_dialog.h"
 #include "app/main_window.h"
 #include "app/recent_stations.h"
+#include "app/station_form.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "window_fixture.h"
@@ -55,6 +58,7 @@ class QuestionKeys {
   const QStringList& Texts() const { return texts_; }
 
  private:
+  BoxesExpected expected_;  // the boxes are this test's to answer
   std::vector<Qt::Key> keys_;
   QTimer timer_;
   QPointer<QMessageBox> answered_;
@@ -178,6 +182,31 @@ class StationSwitchTest : public QObject {
     QCOMPARE(DBGrid1(form)->model()->rowCount(), 1);
   }
 
+  void UnstoredDescriptionAsksBeforeTheSwitch() {
+    ProgramFolder program(WorkedExample());
+    TempDir other;
+    WriteTable(other.Path(), {Point(1, 10, 1)});
+    TForm1 form(program.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    auto* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    // A folder in the description's place: what is typed cannot be written.
+    std::filesystem::create_directory(program.File("zNT-station.ini"));
+    TypeText(analysis->FormStation->EditWell, U("9"));
+    {
+      BoxAnswerer stay(U("Остаться"));
+      QVERIFY(!form.OpenStation(Folder(other)));
+      QCOMPARE(stay.Seen().count, 1);
+      QVERIFY(stay.Texts()[0].contains(U("Не удаётся записать описание станции")));
+    }
+    QCOMPARE(Table1(form)->TablePath(), program.File("zNT.DBF"));
+    QCOMPARE(analysis->FormStation->EditWell->text(), U("9"));
+    BoxAnswerer go_on(U("Продолжить"));
+    QVERIFY(form.OpenStation(Folder(other)));
+    QCOMPARE(Table1(form)->TablePath(), other.Path() / "zNT.DBF");
+  }
+
   void MenuKeysMakeAndOpenStations() {
     ProgramFolder program(WorkedExample());
     TempDir parent;
@@ -210,6 +239,42 @@ class StationSwitchTest : public QObject {
     second->trigger();
     QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
     QCOMPARE(Table1(form)->TablePath(), made / "zNT.DBF");
+  }
+
+  void ImportIntoANewTableOpensTheImport() {
+    ProgramFolder program(WorkedExample());
+    TempDir station;
+    TForm1 form(program.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool import_opened = false;
+    QTimer import_watch;
+    QObject::connect(&import_watch, &QTimer::timeout, [&import_opened] {
+      if (auto* dialog = qobject_cast<LasImportDialog*>(QApplication::activeModalWidget())) {
+        import_opened = true;
+        dialog->reject();
+      }
+    });
+    import_watch.start(10);
+    BoxAnswerer import(U("&Импорт LAS…"));
+    QVERIFY(form.OpenStation(Folder(station)));
+    QVERIFY(import_opened);
+    QCOMPARE(import.Seen().count, 1);
+    // The new table is the station's, empty while nothing was imported.
+    QCOMPARE(Table1(form)->TablePath(), station.Path() / "zNT.DBF");
+    QCOMPARE(DBGrid1(form)->model()->rowCount(), 0);
+  }
+
+  void RecentFoldersKeepTheLastEight() {
+    TempDir settings;
+    const std::filesystem::path file = settings.Path() / "zNT-stations.txt";
+    for (int i = 1; i <= 10; ++i) RememberStation(file, "/st" + std::to_string(i) + "/");
+    RememberStation(file, "/st5/");
+    const std::vector<std::string> expected = {"/st5/", "/st10/", "/st9/", "/st8/",
+                                               "/st7/", "/st6/",  "/st4/", "/st3/"};
+    QCOMPARE(ReadRecentStations(file), expected);
+    RememberStation(file, "/with\nbreak/");  // not a folder name the list can hold
+    QCOMPARE(ReadRecentStations(file), expected);
   }
 
   void F1OpensTheHelp() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the window tests share: a program folder with its own table and engine
-// configuration, an answerer for the modal boxes that handlers open, and a main that runs
-// the tests under the application object whose notify shows escaped errors.
+// configuration, the window's start-up, an answerer for the modal boxes that handlers
+// open, and a main that runs the tests under the application object whose notify shows
+// escaped errors.
 
 #include <QApplication>
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/znt_application.h"
 #include "core/measurement_record.h"
 #include "message_box_watcher.h"
@@ -41,6 +43,24 @@ class ProgramFolder {
 using BoxAnswerer = MessageBoxWatcher;
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Shows the window and waits until it is on the screen.
+inline void ShowWindow(QWidget& window) {
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// The same, and makes it the active window, as the operator's click on it would.
+inline void ShowActiveWindow(QWidget& window) {
+  ShowWindow(window);
+  window.activateWindow();
+}
+
+// Shows the main window and waits for its first tick (the clock set, the graph drawn).
+inline void StartUp(TForm1& form) {
+  ShowWindow(form);
+  QTRY_VERIFY(!form.FirstTick);
+}
 
 // Types the text key by key into the widget; unlike QTest::keyClicks it takes any letters.
 inline void TypeText(QWidget* widget, const QString& text) {

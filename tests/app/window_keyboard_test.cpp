@@ -47,6 +47,7 @@ class BoxesAnsweredByEnter {
  private:
   QStringList texts_;
   QPointer<QMessageBox> last_;
+  znt::testing::BoxesExpected expected_;
   QTimer timer_;
 };
 
@@ -61,9 +62,7 @@ class WindowKeyboardTest : public QObject {
   void TabOrderThroughThePanels() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
+    ShowActiveWindow(form);
     QTRY_VERIFY(form.isActiveWindow());
     QTRY_VERIFY(!form.FirstTick);
     QVERIFY2(Holds(DBGrid1(form)), qPrintable(FocusName()));
@@ -124,9 +123,7 @@ class WindowKeyboardTest : public QObject {
   void NavigatorKeys() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
+    ShowActiveWindow(form);
     QTRY_VERIFY(form.isActiveWindow());
     DbNavigator* navigator = DBNavigator1(form);
     navigator->Button(NavigatorGlyph::kNext)->setFocus(Qt::TabFocusReason);
@@ -159,9 +156,7 @@ class WindowKeyboardTest : public QObject {
   void FocusIsShownOnTheButtons() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
+    ShowActiveWindow(form);
     QTRY_VERIFY(form.isActiveWindow());
     // The style draws the focus once the keyboard is in use, as on Windows: here from the
     // graph area by Tab.
@@ -186,9 +181,7 @@ class WindowKeyboardTest : public QObject {
   void CalculationAndExportByKeys() {
     ProgramFolder folder(WorkedExample());
     TForm1 form(folder.AppDir());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
+    ShowActiveWindow(form);
     QTRY_VERIFY(form.isActiveWindow());
     QTRY_VERIFY(!form.FirstTick);
     BoxesAnsweredByEnter boxes;

@@ -156,9 +156,7 @@ class WorkFoldersTest : public QObject {
     WriteTable(well, WorkedExample());
 
     TForm1 form(program.AppDir(), Utf8(well));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(!form.FirstTick);
+    StartUp(form);
     QCOMPARE(form.windowTitle(), kCaption + U(" — ") + QString::fromStdString(Utf8(well)));
     QCOMPARE(SE_W(form)->Value(), 432);
     QCOMPARE(SE_H(form)->Value(), 234);
@@ -226,8 +224,7 @@ class WorkFoldersTest : public QObject {
     ProgramFolder program(WorkedExample());
     TForm1 form(program.AppDir());
     InstallAboutShortcut(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowWindow(form);
     BoxAnswerer answerer;
     QTest::keyClick(&form, Qt::Key_F1, Qt::ShiftModifier);
     QTRY_COMPARE(answerer.Seen().count, 1);

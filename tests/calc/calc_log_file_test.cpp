@@ -36,8 +36,9 @@ fs::path FolderOfLength(const fs::path& base, std::size_t length) {
   return folder;
 }
 
-// Folders of 4,060 to 4,086 bytes once took the table but not the log, whose temporary
-// name was longer than "!Res.txt". The longest leaves just room for "/!Res.txt".
+// Folders of 4,060 to 4,086 bytes hold the table and leave room for the log only when the
+// log's temporary name is no longer than "!Res.txt". The longest leaves just room for
+// "/!Res.txt".
 TEST(CalcLogFile, IsWrittenInAFolderThatLeavesJustRoomForItsName) {
 #ifdef _WIN32
   GTEST_SKIP() << "PATH_MAX of 4096 is a Linux limit";

@@ -1,9 +1,9 @@
+#include "calc/gamma_criterion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-
-#include "calc/flow_calculation.h"
 
 namespace znt {
 namespace {

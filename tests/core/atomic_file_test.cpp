@@ -21,6 +21,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "errors/operator_error.h"
 #include "export/file_size_limit.h"
 #endif
 #include "support/test_support.h"
@@ -159,22 +160,30 @@ TEST(AtomicFileTest, FailuresNameTheFileAndTheSystemsReason) {
     fs::path target;
     std::size_t bytes;
     std::string message;  // "Cannot <verb> file" and the reason, around the target's path
+    std::string russian;  // the window's text, '@' for the path; "Cannot create file" stays
   };
   const std::vector<Case> cases = {
-      {dir.Path() / "no such folder" / "out.txt", 1, "create@: No such file or directory"},
-      {full / "!Res.txt", 64 * 1024, "write@: No space left on device"},
-      {read_only / "Result.txt", 1, "create@: Read-only file system"},
-      {dir.Path() / std::string(256, 'n'), 1, "replace@: File name too long"},
+      {dir.Path() / "no such folder" / "out.txt", 1, "create@: No such file or directory",
+       "Cannot create file @: файл или папка не найдены"},
+      {full / "!Res.txt", 64 * 1024, "write@: No space left on device",
+       "Не удается записать файл @: на диске нет места"},
+      {read_only / "Result.txt", 1, "create@: Read-only file system",
+       "Cannot create file @: диск только для чтения"},
+      {dir.Path() / std::string(256, 'n'), 1, "replace@: File name too long",
+       "Не удается заменить файл @: системная ошибка 36 (File name too long)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.filename().string().substr(0, 20));
     try {
       WriteBytesReplacing(c.target, std::string(c.bytes, 'x'));
       ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& error) {
+    } catch (const OperatorError& error) {
       std::string expected = "Cannot " + c.message;
       expected.replace(expected.find('@'), 1, " file " + c.target.u8string());
       EXPECT_EQ(std::string(error.what()), expected);
+      std::string russian = c.russian;
+      russian.replace(russian.find('@'), 1, c.target.u8string());
+      EXPECT_EQ(error.Russian(), russian);
     }
   }
   EXPECT_EQ(NamesIn(full), std::vector<std::string>{});
@@ -493,8 +502,9 @@ TEST(ReadLinesTest, UnreadableFileNamesTheFile) {
     try {
       ReadLines(file);
       ADD_FAILURE() << "no exception for " << file;
-    } catch (const std::runtime_error& error) {
+    } catch (const OperatorError& error) {
       EXPECT_EQ(std::string(error.what()), "Cannot read file " + file.u8string());
+      EXPECT_EQ(error.Russian(), "Не удается прочитать файл " + file.u8string());
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -629,12 +630,23 @@ TEST(MeasurementTableFile, AStoreThatFailsAfterTheSealLeavesTheTableAsItWas) {
 namespace znt {
 namespace {
 
-// The header's last-update date (years since 1900, month, day) of a table file.
+// The header's last-update date bytes (years since 1900, month, day) of a table file.
 std::string HeaderDate(const std::filesystem::path& file) {
   return ReadFileBytes(file).substr(1, 3);
 }
 
-std::string TodayAsHeaderDate() {
+// The header's last-update date of a table file as the calendar date "YYYYMMDD".
+std::string HeaderCalendarDate(const std::filesystem::path& file) {
+  const std::string date = HeaderDate(file);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", 1900 + static_cast<unsigned char>(date[0]),
+                static_cast<unsigned char>(date[1]), static_cast<unsigned char>(date[2]));
+  return text;
+}
+
+// The local calendar's date now, "YYYYMMDD". A change made between two readings bears
+// one of the days from the first to the second, midnight between them or not.
+std::string LocalCalendarDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -642,8 +654,14 @@ std::string TodayAsHeaderDate() {
 #else
   localtime_r(&now, &local);
 #endif
-  return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
-          static_cast<char>(local.tm_mday)};
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+// Whether `date` lies from `first` to `last` ("YYYYMMDD" texts order as the days do).
+bool DateBetween(const std::string& date, const std::string& first, const std::string& last) {
+  return first <= date && date <= last;
 }
 
 TEST(MeasurementTableHeaderDate, EveryChangeStampsTodayAndReadingDoesNot) {
@@ -677,24 +695,24 @@ TEST(MeasurementTableHeaderDate, EveryChangeStampsTodayAndReadingDoesNot) {
     bytes.replace(1, 3, old_date);
     const auto file = dir.Path() / "zNT.DBF";
     WriteFileBytes(file, bytes);
-    const std::string before = TodayAsHeaderDate();
+    const std::string before = LocalCalendarDate();
     {
       TableCursor table(TableAtPath(file));
       table.Open();
       c.change(table);
     }
-    const std::string stored = HeaderDate(file);
     if (c.stamps) {
-      EXPECT_TRUE(stored == before || stored == TodayAsHeaderDate()) << c.name;
+      const std::string stored = HeaderCalendarDate(file);
+      EXPECT_TRUE(DateBetween(stored, before, LocalCalendarDate())) << c.name << ": " << stored;
     } else {
-      EXPECT_EQ(stored, old_date) << c.name;
+      EXPECT_EQ(HeaderDate(file), old_date) << c.name;
     }
   }
   // A new table bears the day it was made.
   TempDir dir;
-  const std::string before = TodayAsHeaderDate();
-  const std::string made = HeaderDate(WriteTable(dir.Path(), {testing::Point(1, 10, 25)}));
-  EXPECT_TRUE(made == before || made == TodayAsHeaderDate());
+  const std::string before = LocalCalendarDate();
+  const std::string made = HeaderCalendarDate(WriteTable(dir.Path(), {testing::Point(1, 10, 25)}));
+  EXPECT_TRUE(DateBetween(made, before, LocalCalendarDate())) << made;
 }
 
 }  // namespace

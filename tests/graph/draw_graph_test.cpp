@@ -198,17 +198,38 @@ TEST(DrawGraph, OneRecordAtTheOriginOnTheRasterSurface) {
   DrawnTable drawn({OriginRecord()}, raster, 300, 200);
   const QImage& image = raster.Image();
   ASSERT_EQ(image.size(), QSize(300, 200));
-  EXPECT_EQ(ColorAt(image, 299, 0), clWhite);
-  EXPECT_EQ(ColorAt(image, 0, 199), clWhite);
-  // The vertical axis from row 25 down to the origin, which it leaves out.
-  EXPECT_EQ(ColorAt(image, 25, 100), clBlack);
-  EXPECT_EQ(ColorAt(image, 25, 26), clBlack);
-  // The horizontal axis to column 274, the fitted line over it to column 251.
-  EXPECT_EQ(ColorAt(image, 150, 175), clBlue);
-  EXPECT_EQ(ColorAt(image, 251, 175), clBlue);
-  EXPECT_EQ(ColorAt(image, 252, 175), clBlack);
-  EXPECT_EQ(ColorAt(image, 274, 175), clBlack);
-  EXPECT_EQ(ColorAt(image, 275, 174), clWhite);
+  struct Pixel {
+    int x, y;
+    Color color;
+    const char* what;
+  };
+  const Pixel pixels[] = {
+      {299, 0, clWhite, "top right corner"},
+      {0, 199, clWhite, "bottom left corner"},
+      // The vertical axis from row 25 down to the origin, which it leaves out.
+      {25, 100, clBlack, "vertical axis"},
+      {25, 26, clBlack, "vertical axis, top"},
+      // The horizontal axis to column 274, the fitted line over it to column 251.
+      {150, 175, clBlue, "line over the axis"},
+      {251, 175, clBlue, "line's end"},
+      {252, 175, clBlack, "axis past the line"},
+      {274, 175, clBlack, "axis's end"},
+      {275, 174, clWhite, "past the axis"},
+      // The flow-velocity bar: columns 24 and 25, rows 155 to 194.
+      {24, 165, clBlack, "bar, left column"},
+      {25, 165, clBlack, "bar, right column"},
+      {25, 155, clBlack, "bar's top"},
+      {23, 165, clWhite, "left of the bar"},
+      {26, 165, clWhite, "right of the bar"},
+      // The point: a red circle filled purple at the origin.
+      {24, 174, clPurple, "point's fill"},
+      {22, 174, clRed, "point's left edge"},
+      {27, 175, clRed, "point's right edge"},
+      {22, 172, clWhite, "outside the point"},
+  };
+  for (const Pixel& p : pixels) {
+    EXPECT_EQ(ColorAt(image, p.x, p.y), p.color) << p.what << " at " << p.x << "," << p.y;
+  }
   // Value ticks: solid gray 4 x 2 blocks centred on the axis.
   // (those nearer the origin lie under the bar, the caption and the point's number)
   for (const int row : {120, 107, 93, 80, 66, 52, 39, 25}) {
@@ -217,17 +238,6 @@ TEST(DrawGraph, OneRecordAtTheOriginOnTheRasterSurface) {
       EXPECT_EQ(ColorAt(image, x, row), clGray) << x << "," << row;
     }
   }
-  // The flow-velocity bar: columns 24 and 25, rows 155 to 194.
-  EXPECT_EQ(ColorAt(image, 24, 165), clBlack);
-  EXPECT_EQ(ColorAt(image, 25, 165), clBlack);
-  EXPECT_EQ(ColorAt(image, 25, 155), clBlack);
-  EXPECT_EQ(ColorAt(image, 23, 165), clWhite);
-  EXPECT_EQ(ColorAt(image, 26, 165), clWhite);
-  // The point: a red circle filled purple at the origin.
-  EXPECT_EQ(ColorAt(image, 24, 174), clPurple);
-  EXPECT_EQ(ColorAt(image, 22, 174), clRed);
-  EXPECT_EQ(ColorAt(image, 27, 175), clRed);
-  EXPECT_EQ(ColorAt(image, 22, 172), clWhite);
   // Texts that nothing drawn later covers, at the places their metrics give.
   const int height = raster.TextHeight(CpText("0"));
   ExpectTextCell(raster, 275, 175 + height / 2, CpText("Vпр"), clBlack);

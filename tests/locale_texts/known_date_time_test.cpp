@@ -1,6 +1,6 @@
 // The date-and-time texts zntcli writes without Qt are Qt's texts, byte for byte, for every
 // locale they cover; any other locale is left to Qt.
-#include "locale_texts/known_date_time.h"
+#include "known_locales/known_date_time.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "locale_texts/known_decimal_separator.h"
+#include "known_locales/known_decimal_separator.h"
 #include "locale_texts/locale_texts.h"
 
 namespace znt {

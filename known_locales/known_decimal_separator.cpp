@@ -1,6 +1,6 @@
-#include "locale_texts/known_decimal_separator.h"
+#include "known_locales/known_decimal_separator.h"
 
-#include "locale_texts/known_date_time.h"
+#include "known_locales/known_date_time.h"
 
 namespace znt {
 

@@ -1,4 +1,4 @@
-#include "locale_texts/known_date_time.h"
+#include "known_locales/known_date_time.h"
 
 #include <array>
 #include <cstdio>
