@@ -155,6 +155,11 @@ class AnalysisWindowTest : public QObject {
     DataSource1(form)->SetField(Field::Y, 50.0);
     DataSource1(form)->Post();
     QTRY_COMPARE(plot.Series().points[1].y, 50.0);
+    // An undo is a stored change like any other; the redo too.
+    form.UndoChange();
+    QTRY_COMPARE(plot.Series().points[1].y, 44.0);
+    form.RedoChange();
+    QTRY_COMPARE(plot.Series().points[1].y, 50.0);
     QVERIFY(DataSource1(form)->DataSet().RecordAt(0)[Field::VPOT] == stored_vpot);
     // The grid's current record is marked on the plot and in the points' table.
     QTRY_COMPARE(plot.MarkedRecord(), std::optional<int>(1));
