@@ -81,7 +81,8 @@ void AnalysisWindow::CreateComponents() {
   SplitterAnalysis->setObjectName(QStringLiteral("SplitterAnalysis"));
   SplitterAnalysis->setChildrenCollapsible(false);
   PlotView = new CalibrationPlot(SplitterAnalysis);
-  PlotView->setMinimumHeight(160);
+  // The plot's two parts stay readable; the numbers and the points scroll in less room.
+  PlotView->setMinimumHeight(260);
   PlotView->setAccessibleName(U("График"));
   SplitterAnalysis->addWidget(PlotView);
   SplitterAnalysis->addWidget(CreateNumbersPanel());
@@ -108,6 +109,7 @@ QWidget* AnalysisWindow::CreateNumbersPanel() {
   scroll->setObjectName(QStringLiteral("PanelNumbers"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setMinimumHeight(40);
   auto* panel = new QWidget(scroll);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +165,7 @@ void AnalysisWindow::CreatePointsTable() {
   PointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PointsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   PointsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  PointsTable->setMinimumHeight(60);
 }
 
 void AnalysisWindow::RestoreLayout() {

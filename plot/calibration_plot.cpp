@@ -81,6 +81,9 @@ void CalibrationPlot::CreateLayout() {
   plotLayout()->addElement(1, 0, residual_rect_);
   plotLayout()->setRowStretchFactor(0, 3.0);
   plotLayout()->setRowStretchFactor(1, 1.2);
+  // Room for each part's rotated caption when the window is small.
+  value_rect_->setMinimumSize(0, 110);
+  residual_rect_->setMinimumSize(0, 75);
   plotLayout()->setRowSpacing(4);
   auto* margins = new QCPMarginGroup(this);
   for (QCPAxisRect* rect : {value_rect_, residual_rect_}) {

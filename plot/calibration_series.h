@@ -53,8 +53,8 @@ struct CalibrationSeries {
   std::string message;                // why there is no line (too few points), else empty
   std::string speed_caption = "V, м/ч";
   std::string value_caption = "Значение";
-  std::string residual_caption = "Стьюд. остаток";
-  double residual_limit = 2.0;  // the lines at ±2
+  std::string residual_caption = "Ст. остаток";  // studentized
+  double residual_limit = 2.0;                   // the lines at ±2
   // The whole of the data (points, −VPOT and its band), what a reset of the view shows.
   PlotSpan speed_range{0.0, 1.0};
   PlotSpan value_range{0.0, 1.0};
