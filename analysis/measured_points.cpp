@@ -35,11 +35,17 @@ MeasuredTable BuildMeasuredTable(std::size_t count, const Real& real, const Numb
   table.stored_vpot = real(0, Field::VPOT);
   table.points.reserve(count);
   for (std::size_t row = 0; row < count; ++row) {
-    if (number(row, Field::METKA) <= 0) continue;
+    const bool included = number(row, Field::METKA) > 0;
     MeasuredPoint point;
     point.num = real(row, Field::NUM);
     point.x = number(row, Field::X);
     point.y = number(row, Field::Y);
+    point.record = static_cast<int>(row);
+    if (!included) {
+      point.in_fit = false;
+      table.left_out.push_back(point);
+      continue;
+    }
     point.in_fit = number(row, Field::BRAK) <= 0;
     table.points.push_back(point);
   }
