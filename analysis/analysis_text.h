@@ -30,6 +30,11 @@ void AppendStoredValue(std::string& text, std::optional<double> value, char deci
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator);
+// "1,13 … 4,11" at `digits` significant digits; "—" for no interval.
+std::string IntervalText(const std::optional<Interval>& interval, int digits,
+                         char decimal_separator);
+// One branch's line: "n = 3, a = 2, b = 5, V0 = -2,5 ± 0,4 м/час", or why there is none.
+std::string BranchText(const std::optional<BranchLine>& branch, char decimal_separator);
 // The Russian sentence of the velocity: "Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)", with the
 // Fieller interval; an unbounded interval is said in words.
 std::string VelocitySentence(const VelocityEstimate& vpot, char decimal_separator);

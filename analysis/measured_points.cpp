@@ -23,6 +23,8 @@ std::int32_t IntegerOrZero(const FieldValue& value) {
 
 }  // namespace
 
+bool TakesPart(const FieldValue& metka) { return IntegerOrZero(metka) > 0; }
+
 MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int row, Field)>& field) {
   MeasuredTable table;
   if (count > 0) {
@@ -31,7 +33,7 @@ MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int ro
     table.stored_vpot = RealOrNothing(field(0, Field::VPOT));
   }
   for (int row = 0; row < count; ++row) {
-    if (IntegerOrZero(field(row, Field::METKA)) <= 0) continue;
+    if (!TakesPart(field(row, Field::METKA))) continue;
     MeasuredPoint point;
     point.num = RealOrNothing(field(row, Field::NUM));
     point.x = RealOrZero(field(row, Field::X));

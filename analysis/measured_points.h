@@ -27,6 +27,10 @@ struct MeasuredTable {
   std::optional<double> stored_vpot;
 };
 
+// Whether a record with this METKA takes part in the analysis: METKA > 0, an empty one
+// reading as 0. The other records are left out of it.
+bool TakesPart(const FieldValue& metka);
+
 // Builds the view from `count` records in NUM order, reading each field through `field`.
 MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int row, Field)>& field);
 
