@@ -25,6 +25,7 @@
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/report_action.h"
 #include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
 #include "calc/flow_calculation.h"
@@ -305,6 +306,7 @@ void TForm1::ConnectEvents() {
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
+  InstallReportAction(*this);
 }
 
 }  // namespace znt

@@ -61,14 +61,15 @@ std::vector<ReportPage> PaginateReport(const ReportBlocks& blocks, double width,
   return pages;
 }
 
-int PaintReport(const ReportDocument& document, QPagedPaintDevice& device, bool set_page_layout) {
-  if (set_page_layout) {
-    const PageFrame frame;
-    device.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                    QMarginsF(frame.left_mm, frame.top_mm, frame.right_mm, frame.bottom_mm),
-                    QPageLayout::Millimeter));
-  }
+void SetReportPageLayout(QPagedPaintDevice& device) {
+  const PageFrame frame;
+  device.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                  QMarginsF(frame.left_mm, frame.top_mm, frame.right_mm, frame.bottom_mm),
+                  QPageLayout::Millimeter));
+}
+
+int PaintReport(const ReportDocument& document, QPagedPaintDevice& device) {
   const QRectF paint_mm = device.pageLayout().paintRect(QPageLayout::Millimeter);
   const double width = std::floor(paint_mm.width() * kUnitsPerMm);
   const double height = std::floor(paint_mm.height() * kUnitsPerMm);

@@ -60,11 +60,13 @@ struct PageFrame {
 // page gets a page of its own.
 std::vector<ReportPage> PaginateReport(const ReportBlocks& blocks, double width, double height);
 
-// Sets `device` to A4 portrait with the frame's margins (a printer keeps the page the user
-// chose in its dialog), then paints the whole document: every page with "Страница i из N"
-// at its foot. Returns the number of pages. Throws std::runtime_error when the painter
-// cannot start on the device.
-int PaintReport(const ReportDocument& document, QPagedPaintDevice& device,
-                bool set_page_layout = true);
+// Sets `device` to A4 portrait with the frame's margins.
+void SetReportPageLayout(QPagedPaintDevice& device);
+
+// Paints the whole document onto the pages of `device` as its page layout has them (a
+// printer keeps what the user chose in its dialogs): every page with "Страница i из N" at
+// its foot. Returns the number of pages. Throws std::runtime_error when the painter cannot
+// start on the device or a new page cannot be begun.
+int PaintReport(const ReportDocument& document, QPagedPaintDevice& device);
 
 }  // namespace znt

@@ -24,6 +24,7 @@ int WriteReportPdf(const ReportDocument& document, const std::filesystem::path& 
       pdf.setCreator(QString::fromStdString(ProgramNameAndVersion()));
       pdf.setTitle(document.title);
       pdf.setResolution(600);
+      SetReportPageLayout(pdf);
       pages = PaintReport(document, pdf);
     }
     if (!file.flush() || file.error() != QFileDevice::NoError) throw failure("Cannot write file");

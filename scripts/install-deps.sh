@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   python3 python3-dbfread
+  poppler-utils
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
 )
