@@ -16,20 +16,19 @@ struct MeasuredPoint {
   double x = 0.0;             // speed V, m/h (empty reads as 0, as in the calculation)
   double y = 0.0;             // value
   bool in_fit = true;         // BRAK <= 0: a point of the final fit; otherwise rejected
+  int record = 0;             // its row among all records in NUM order (the grid's row)
 };
 
 // The analysis's view of a table: the included records in NUM order and the results the
 // calculation stored (from the first record; nullopt when empty).
 struct MeasuredTable {
   std::vector<MeasuredPoint> points;
+  // The records left out by METKA <= 0: not analysed, only shown (in_fit is false).
+  std::vector<MeasuredPoint> left_out;
   std::optional<double> stored_a;
   std::optional<double> stored_b;
   std::optional<double> stored_vpot;
 };
-
-// Whether a record with this METKA takes part in the analysis: METKA > 0, an empty one
-// reading as 0. The other records are left out of it.
-bool TakesPart(const FieldValue& metka);
 
 // Builds the view from `count` records in NUM order, reading each field through `field`.
 MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int row, Field)>& field);

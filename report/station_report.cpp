@@ -1,9 +1,12 @@
 #include "report/station_report.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <utility>
 
 #include "analysis/analysis_text.h"
+#include "plot/calibration_series.h"
+#include "plot/plot_export.h"
 #include "report/report_blocks.h"
 #include "report/report_style.h"
 #include "report/station_points_table.h"
@@ -15,6 +18,10 @@ namespace {
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 using Rows = std::vector<std::pair<QString, QString>>;
+
+constexpr double kPlotHeightShare = 0.68;  // of the page's width
+// The plot is laid out as on a screen of 96 pixels per inch: a pixel is 25.4 / 96 mm.
+constexpr double kUnitsPerScreenPixel = 25.4 / 96.0 * kUnitsPerMm;
 
 std::string WithUnit(const std::string& value, const std::string& unit) {
   return value == kUndefinedText ? value : value + " " + unit;
@@ -135,6 +142,29 @@ void AddRate(ReportBlocks& blocks, const StationReportData& data, char sep) {
   if (!data.rate_problem.empty()) blocks.push_back(ParagraphBlock(U(data.rate_problem)));
 }
 
+// Numbers on the plot's axes with the report's decimal separator, without group separators.
+QLocale NumberLocale(char sep) {
+  QLocale locale = sep == ',' ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+// The engineer's plot across the page: the points, the line and −VPOT with its band above,
+// the studentized residuals below.
+void AddPlot(ReportBlocks& blocks, const StationReportData& data, char sep) {
+  SeriesOptions options;
+  options.two_branches = data.station.two_branches;
+  options.value_unit = data.station.value_unit;
+  options.decimal_separator = sep;
+  const CalibrationSeries series = BuildCalibrationSeries(data.analysis, options);
+  const QLocale locale = NumberLocale(sep);
+  blocks.push_back(HeadingBlock(U("График")));
+  blocks.push_back(
+      DrawingBlock(kPlotHeightShare, [series, locale](QPainter& painter, const QRectF& area) {
+        DrawCalibrationPlot(painter, area, series, locale, kUnitsPerScreenPixel);
+      }));
+}
+
 std::shared_ptr<const ReportBlock> ClosingLine(const StationReportData& data) {
   const std::string table = data.table_file.u8string();
   const std::string text = data.calculation_date.empty()
@@ -161,6 +191,7 @@ ReportBlocks StationReportBlocks(const StationReportData& data, const ReportCont
   AddVelocity(blocks, data.analysis, sep);
   if (data.station.two_branches) AddBranches(blocks, data.analysis.branches, sep);
   AddRate(blocks, data, sep);
+  AddPlot(blocks, data, sep);
   blocks.push_back(ClosingLine(data));
   return blocks;
 }

@@ -17,7 +17,7 @@ struct ReportContext {
 // the report's date), the points, the line, the velocity, the two branches when the
 // description asks for them, the flow rate, the engineer's plot, and the closing line
 // naming the table and the calculation's date. Numbers are written as the analysis window
-// writes them.
+// writes them. Painting it needs a QApplication: the plot is drawn by a widget.
 ReportBlocks StationReportBlocks(const StationReportData& data, const ReportContext& context);
 ReportDocument StationReport(const StationReportData& data, const ReportContext& context);
 

@@ -39,21 +39,22 @@ std::vector<MeasurementRecord> ReadRecords(const std::filesystem::path& table_fi
 
 std::vector<ReportPoint> PointsOf(const std::vector<MeasurementRecord>& records,
                                   const std::vector<PointDiagnostics>& diagnostics) {
-  std::vector<ReportPoint> points;
-  points.reserve(records.size());
-  auto next = diagnostics.begin();  // one entry per record that takes part, in order
-  for (const MeasurementRecord& record : records) {
-    ReportPoint& point = points.emplace_back();
+  std::vector<ReportPoint> points(records.size());
+  for (std::size_t row = 0; row < records.size(); ++row) {
+    const MeasurementRecord& record = records[row];
+    ReportPoint& point = points[row];
     point.num = RealOf(record[Field::NUM]);
     point.x = RealOf(record[Field::X]);
     point.y = RealOf(record[Field::Y]);
     if (const auto* note = std::get_if<Cp1251Text>(&record[Field::PRIM])) {
       point.note = Utf8FromCp1251(*note);
     }
-    if (TakesPart(record[Field::METKA]) && next != diagnostics.end()) {
-      point.diagnostics = *next++;
-      point.status = point.diagnostics->point.in_fit ? PointStatus::kUsed : PointStatus::kRejected;
-    }
+  }
+  // The points of the analysis name their record; the others stay left out.
+  for (const PointDiagnostics& d : diagnostics) {
+    ReportPoint& point = points.at(static_cast<std::size_t>(d.point.record));
+    point.diagnostics = d;
+    point.status = d.point.in_fit ? PointStatus::kUsed : PointStatus::kRejected;
   }
   return points;
 }
@@ -80,7 +81,7 @@ StationReportData ReadStationReportData(const std::filesystem::path& folder) {
   data.folder = std::filesystem::absolute(folder, no_absolute).lexically_normal();
   if (no_absolute) data.folder = folder;
   if (data.folder.filename().empty()) data.folder = data.folder.parent_path();
-  data.table_file = folder / "zNT.DBF";
+  data.table_file = data.folder / "zNT.DBF";
   data.station = ReadStation(folder);
   const std::vector<MeasurementRecord> records = ReadRecords(data.table_file);
 

@@ -1,7 +1,10 @@
 // zntcli report FOLDER [--out FILE.pdf] | report --well FOLDER... --out FILE.pdf: the report
 // of a station (by default FOLDER/EXPORT/Отчет.pdf) or of a well's stations as a vector PDF,
 // written in one step; prints where it went and how many pages it has.
+#include <QApplication>
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/drawing/picture_options.h"
 #include "core/cp1251.h"
 #include "core/operator_error.h"
 #include "locale_texts/locale_texts.h"
@@ -49,6 +51,19 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+// The engineer's plot is drawn by a widget: a widget application, offscreen unless
+// QT_QPA_PLATFORM says otherwise, when none exists; it lives as long as the result.
+std::unique_ptr<QApplication> WidgetApplicationIfNone() {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
+#ifndef _WIN32
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+  static int argc = 1;
+  static std::array<char, 7> name = {"zntcli"};
+  static std::array<char*, 2> argv = {name.data(), nullptr};
+  return std::make_unique<QApplication>(argc, argv.data());
+}
+
 // FOLDER/EXPORT/Отчет.pdf, its folder made when missing.
 std::filesystem::path DefaultReportFile(const std::filesystem::path& folder) {
   const std::filesystem::path export_folder = folder / "EXPORT";
@@ -63,7 +78,7 @@ std::filesystem::path DefaultReportFile(const std::filesystem::path& folder) {
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out) {
   const ReportCommandLine line = ParseReportCommandLine(args);
-  const auto application = GuiApplicationIfNone();
+  const auto application = WidgetApplicationIfNone();
   ReportContext context;
   context.report_date = Utf8FromCp1251(SystemDateTimeText());
   context.decimal_separator = SystemDecimalSeparator();

@@ -76,7 +76,7 @@ class ReportActionTest : public QObject {
             if (widget) pages = widget->pageCount();
           });
       QVERIFY2(opened, qPrintable(from->objectName()));
-      QCOMPARE(pages, 1);
+      QCOMPARE(pages, 2);  // the points and numbers, then the plot
     }
     QCOMPARE(znt::testing::ReadFileBytes(folder.File("zNT.DBF")), table_before);
   }
@@ -108,7 +108,7 @@ class ReportActionTest : public QObject {
         });
     QVERIFY(opened);
     QCOMPARE(message, U("Отчет сохранен в файл ") + QString::fromStdString(target.u8string()) +
-                          U(" (страниц: 1)."));
+                          U(" (страниц: 2)."));
     QCOMPARE(znt::testing::ReadFileBytes(target).substr(0, 5), std::string("%PDF-"));
   }
 

@@ -58,4 +58,11 @@ std::optional<std::string> PdfText(const std::filesystem::path& pdf) {
   return OneLine(*text);
 }
 
+std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int page) {
+  const std::string range = "-f " + std::to_string(page) + " -l " + std::to_string(page);
+  std::optional<std::string> text = PopplerOutput("pdftotext", range + " -layout -enc UTF-8", pdf);
+  if (!text) return std::nullopt;
+  return OneLine(*text);
+}
+
 }  // namespace znt::testing

@@ -21,6 +21,9 @@ std::optional<std::string> PopplerOutput(const std::string& tool, const std::str
 // page wrapped still reads as one text.
 std::optional<std::string> PdfText(const std::filesystem::path& pdf);
 
+// The text of one page (from 1) the same way.
+std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, int page);
+
 // The same collapsing for an expected text.
 std::string OneLine(const std::string& text);
 

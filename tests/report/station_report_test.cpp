@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,10 @@
 #include "analysis/measured_points.h"
 #include "core/operator_error.h"
 #include "export/file_size_limit.h"
+#include "plot/widget_application.h"
 #include "report/pdf_reading.h"
 #include "report/report_pdf.h"
 #include "report/station_fixture.h"
-#include "support/gui_application.h"
 #include "support/test_support.h"
 
 namespace znt {
@@ -148,6 +150,31 @@ TEST(StationReport, BlankLinesWhereTheDescriptionHasNothing) {
   EXPECT_NE(text->find("Дебит не вычислен: в описании станции не задан внутренний диаметр ID."),
             std::string::npos);
   EXPECT_NE(text->find("журнала расчета !Res.txt с датой расчета в папке нет"), std::string::npos);
+}
+
+TEST(StationReport, PlotIsDrawnAsVectorsNotAsAnImage) {
+  TempDir dir;
+  testing::WriteWorkedStation(dir.Path(), testing::WorkedDescription());
+  const auto pdf = WriteReport(dir.Path(), '.');
+  const std::optional<std::string> images = testing::PopplerOutput("pdfimages", "-list", pdf, "");
+  const std::optional<std::string> svg = testing::PopplerOutput("pdftocairo", "-svg", pdf);
+  if (!images || !svg) GTEST_SKIP() << "pdfimages, pdftocairo (poppler-utils) are not available";
+  // The listing's two title lines and no image.
+  EXPECT_EQ(std::count(images->begin(), images->end(), '\n'), 2) << *images;
+  // The points of the fit are filled shapes in the plot's colour (#1f4e9c), above and in the
+  // residuals below; the rejected point's cross is stroked in its own (#c62828).
+  const auto count = [&svg](const char* pattern) {
+    const std::regex shape(pattern);
+    return std::distance(std::sregex_iterator(svg->begin(), svg->end(), shape),
+                         std::sregex_iterator());
+  };
+  EXPECT_GE(count(R"(<path style="fill-rule:evenodd;fill:rgb\(12\.1\d*%,30\.5\d*%,61\.1\d*%\))"),
+            2 * 5);
+  EXPECT_GE(count(R"(<path style="fill:none;[^"]*stroke:rgb\(77\.6\d*%,15\.6\d*%,15\.6\d*%\))"), 2);
+  const std::optional<std::string> text = PdfText(pdf);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Стьюд. остаток"), std::string::npos);
+  EXPECT_NE(text->find("Vпот = 2.57 ± 0.47 м/ч"), std::string::npos);
 }
 
 TEST(StationReport, AFailingWriteLeavesNoFileAndKeepsTheOldOne) {

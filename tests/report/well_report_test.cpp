@@ -12,10 +12,10 @@
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
 #include "core/operator_error.h"
+#include "plot/widget_application.h"
 #include "report/pdf_reading.h"
 #include "report/report_pdf.h"
 #include "report/station_fixture.h"
-#include "support/gui_application.h"
 #include "support/test_support.h"
 
 namespace znt {
@@ -63,7 +63,8 @@ TEST(WellReport, ProfileTableGivesEachIntervalsContribution) {
   const auto pdf = dir.Path() / "well.pdf";
   const int pages = WriteReportPdf(WellReport(well, ReportContext{"now", '.'}), pdf);
   EXPECT_EQ(pages, testing::PdfPageCount(pdf));
-  EXPECT_EQ(pages, 4);  // the profile, then one page per station
+  // The profile on a page of its own, then the stations' reports of two pages each.
+  EXPECT_EQ(pages, 7);
 
   const std::optional<std::string> text = testing::PdfText(pdf);
   if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not available";
@@ -87,15 +88,24 @@ TEST(WellReport, ProfileTableGivesEachIntervalsContribution) {
           ValueWithUncertaintyText(q1300, well.profile[2].u_q_m3_day, '.') + " st1300",
   };
   for (const std::string& row : rows) EXPECT_NE(text->find(row), std::string::npos) << row;
-  // The stations' pages follow in depth order, each numbered out of the whole.
-  const std::size_t first = text->find("Папка " + (dir.Path() / "st1100").u8string());
-  const std::size_t second = text->find("Папка " + (dir.Path() / "st1200").u8string());
-  const std::size_t third = text->find("Папка " + (dir.Path() / "st1300").u8string());
-  EXPECT_LT(first, second);
-  EXPECT_LT(second, third);
-  EXPECT_NE(third, std::string::npos);
-  EXPECT_NE(text->find("Страница 4 из 4"), std::string::npos);
-  EXPECT_NE(text->find("Дебит Q, м³/сут"), std::string::npos);  // the plot's axis
+  const std::optional<std::string> first_page = testing::PdfPageText(pdf, 1);
+  ASSERT_TRUE(first_page);
+  EXPECT_NE(first_page->find("ПРОФИЛЬ ПРИТОКА ПО СТАНЦИЯМ"), std::string::npos);
+  EXPECT_NE(first_page->find("Дебит Q, м³/сут"), std::string::npos);  // the plot's axis
+  EXPECT_EQ(first_page->find("ОТЧЕТ ПО СТАНЦИИ"), std::string::npos);
+  // Each station's report from a page of its own, in depth order, numbered out of the whole.
+  for (int station = 0; station < 3; ++station) {
+    const int page = 2 + 2 * station;
+    const std::optional<std::string> text_of_page = testing::PdfPageText(pdf, page);
+    ASSERT_TRUE(text_of_page);
+    EXPECT_EQ(text_of_page->find("ОТЧЕТ ПО СТАНЦИИ"), 0u) << page;
+    EXPECT_NE(text_of_page->find(
+                  "Папка " + well.stations[static_cast<std::size_t>(station)].folder.u8string()),
+              std::string::npos);
+    EXPECT_NE(text_of_page->find("Страница " + std::to_string(page) + " из 7"), std::string::npos);
+  }
+  EXPECT_LT(well.stations[0].station.depth_m, well.stations[1].station.depth_m);
+  EXPECT_LT(well.stations[1].station.depth_m, well.stations[2].station.depth_m);
 }
 
 TEST(WellReport, AGivenDepthWinsAndAMissingOneIsRefused) {
