@@ -1,5 +1,6 @@
 #include "report/station_report_data.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -15,8 +16,9 @@
 namespace znt {
 namespace {
 
-constexpr Field kReadFields[] = {Field::NUM,  Field::X,    Field::Y, Field::BRAK, Field::METKA,
-                                 Field::PRIM, Field::VPOT, Field::A, Field::B};
+constexpr std::array<Field, 9> kReadFields = {Field::NUM,  Field::X,     Field::Y,
+                                              Field::BRAK, Field::METKA, Field::PRIM,
+                                              Field::VPOT, Field::A,     Field::B};
 
 std::optional<double> RealOf(const FieldValue& value) {
   if (const double* real = std::get_if<double>(&value)) return *real;

@@ -78,6 +78,20 @@ std::string Common(const std::vector<StationReportData>& stations,
   return joined;
 }
 
+[[noreturn]] void RefuseWithoutDepth(const std::filesystem::path& folder) {
+  const std::string where = folder.u8string();
+  throw OperatorError(
+      "the station " + where + " has no depth in its description: give it as DEPTH=FOLDER",
+      "У станции " + where + " в описании нет глубины: укажите ее как ГЛУБИНА=ПАПКА.");
+}
+
+[[noreturn]] void RefuseSecondAtDepth(double depth, const std::filesystem::path& folder) {
+  const std::string text = DepthText(depth, '.');
+  const std::string where = folder.u8string();
+  throw OperatorError("two stations at depth " + text + " m (" + where + ")",
+                      "Две станции на глубине " + text + " м (" + where + ").");
+}
+
 }  // namespace
 
 std::vector<WellStationArgument> WellStationArguments(const std::vector<std::string>& arguments) {
@@ -119,17 +133,8 @@ WellReportData ReadWellReportData(const std::vector<WellStationArgument>& argume
   for (const WellStationArgument& argument : arguments) {
     StationReportData data = ReadStationReportData(argument.folder);
     const std::optional<double> depth = argument.depth_m ? argument.depth_m : data.station.depth_m;
-    const std::string where = argument.folder.u8string();
-    if (!depth) {
-      throw OperatorError(
-          "the station " + where + " has no depth in its description: give it as DEPTH=FOLDER",
-          "У станции " + where + " в описании нет глубины: укажите ее как ГЛУБИНА=ПАПКА.");
-    }
-    if (!depths.insert(*depth).second) {
-      const std::string text = DepthText(*depth, '.');
-      throw OperatorError("two stations at depth " + text + " m (" + where + ")",
-                          "Две станции на глубине " + text + " м (" + where + ").");
-    }
+    if (!depth) RefuseWithoutDepth(argument.folder);
+    if (!depths.insert(*depth).second) RefuseSecondAtDepth(*depth, argument.folder);
     read.push_back({*depth, std::move(data)});
   }
   std::stable_sort(read.begin(), read.end(),
