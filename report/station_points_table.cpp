@@ -30,10 +30,11 @@ QStringList Cells(const ReportPoint& point, char sep) {
                        U(StoredValueText(point.y, sep)), StatusText(point)};
   if (point.diagnostics) {
     const PointDiagnostics& d = *point.diagnostics;
-    // A rejected point has the residual of the prediction and its own studentized form.
-    const std::optional<double> r =
-        point.status == PointStatus::kUsed ? d.studentized : d.prediction_studentized;
-    cells << U(SignificantText(d.residual, 4, sep)) << U(SignificantText(r, 4, sep))
+    // The studentized residual the plot's lower part shows: the external one for a point
+    // of the fit, the prediction's for a rejected point.
+    const std::optional<double> t =
+        point.status == PointStatus::kUsed ? d.external_studentized : d.prediction_studentized;
+    cells << U(SignificantText(d.residual, 4, sep)) << U(SignificantText(t, 4, sep))
           << U(SignificantText(d.cooks_distance, 4, sep));
   } else {
     cells << QString() << QString() << QString();
@@ -59,7 +60,7 @@ void AddPointsTable(ReportBlocks& blocks, const StationReportData& data, char se
   blocks.push_back(HeadingBlock(U("Точки")));
   const auto header = TableHeaderBlock(
       columns, {U("N"), U("V, м/час"), U(unit.empty() ? "Значение" : "Значение, " + unit),
-                U("Точка"), U("Остаток"), U("r"), U("D Кука"), U("Примечание")});
+                U("Точка"), U("Остаток"), U("t"), U("D Кука"), U("Примечание")});
   blocks.push_back(header);
   bool shaded = false;
   for (const ReportPoint& point : data.points) {
@@ -67,9 +68,9 @@ void AddPointsTable(ReportBlocks& blocks, const StationReportData& data, char se
     shaded = !shaded;
   }
   std::string legend =
-      "Остаток e = Значение − (A·V + B); r — стьюдентизированный остаток e/(s·√(1 − h)), для "
-      "отбракованной точки — остаток прогноза e/(s·√(1 + h)); D Кука — влияние точки на "
-      "прямую. ! — точка выделяется: p Бонферрони < 0";
+      "Остаток e = Значение − (A·V + B); t — стьюдентизированный остаток по прямой без этой "
+      "точки, как на нижнем графике, для отбракованной точки — остаток прогноза "
+      "e/(s·√(1 + h)); D Кука — влияние точки на прямую. ! — точка выделяется: p Бонферрони < 0";
   legend += sep;
   legend += "05 или D Кука > 4/n.";
   TextBlockStyle small;

@@ -73,8 +73,8 @@ std::vector<std::string> ExpectedNumbers(const TableAnalysis& a, char sep) {
   };
   for (const PointDiagnostics& d : a.diagnostics) {
     texts.push_back(SignificantText(d.residual, 4, sep));
-    texts.push_back(
-        SignificantText(d.point.in_fit ? d.studentized : d.prediction_studentized, 4, sep));
+    texts.push_back(SignificantText(
+        d.point.in_fit ? d.external_studentized : d.prediction_studentized, 4, sep));
     if (d.point.in_fit) texts.push_back(SignificantText(d.cooks_distance, 4, sep));
   }
   return texts;
