@@ -35,6 +35,10 @@ std::string IntervalText(const std::optional<Interval>& interval, int digits,
                          char decimal_separator);
 // One branch's line: "n = 3, a = 2, b = 5, V0 = -2,5 ± 0,4 м/час", or why there is none.
 std::string BranchText(const std::optional<BranchLine>& branch, char decimal_separator);
+// The decimal places that show two significant digits of an uncertainty u > 0 (0 to 15).
+int UncertaintyDecimals(double u);
+// `value` to `decimals` places with the separator ("—" when undefined).
+std::string FixedDecimalsText(std::optional<double> value, int decimals, char decimal_separator);
 // The Russian sentence of the velocity: "Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)", with the
 // Fieller interval; an unbounded interval is said in words.
 std::string VelocitySentence(const VelocityEstimate& vpot, char decimal_separator);

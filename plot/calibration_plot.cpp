@@ -274,7 +274,6 @@ void CalibrationPlot::AddVpotMarker() {
   PlaceVpotLabel();
   label->setText(U(series_.vpot_label));
   label->setColor(kVpotColor);
-  label->setBrush(QColor(255, 255, 255, 220));
   QFont bold = font();
   bold.setBold(true);
   label->setFont(bold);
