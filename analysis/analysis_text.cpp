@@ -38,6 +38,12 @@ std::string Padded(const std::string& text, std::size_t width) {
   return have >= width ? text : text + std::string(width - have, ' ');
 }
 
+std::string IntervalText(const std::optional<Interval>& interval, int digits, char sep) {
+  if (!interval) return kUndefinedText;
+  return SignificantText(interval->low, digits, sep) + " … " +
+         SignificantText(interval->high, digits, sep);
+}
+
 // Label/value lines of one section, the values in one column.
 class Section {
  public:
@@ -58,6 +64,13 @@ class Section {
   std::vector<std::string>& lines_;
   std::vector<std::pair<std::string, std::string>> rows_;
 };
+
+std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
+  if (!branch) return "нет (нужны точки хотя бы при двух разных скоростях)";
+  return "n = " + std::to_string(branch->n) + ", a = " + SignificantText(branch->a, 6, sep) +
+         ", b = " + SignificantText(branch->b, 6, sep) +
+         ", V0 = " + ValueWithUncertaintyText(branch->v0, branch->u_v0, sep) + " м/час";
+}
 
 std::size_t Width(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -136,19 +149,6 @@ std::string StoredValueText(std::optional<double> value, char decimal_separator)
   std::string text;
   AppendStoredValue(text, value, decimal_separator);
   return text;
-}
-
-std::string IntervalText(const std::optional<Interval>& interval, int digits, char sep) {
-  if (!interval) return kUndefinedText;
-  return SignificantText(interval->low, digits, sep) + " … " +
-         SignificantText(interval->high, digits, sep);
-}
-
-std::string BranchText(const std::optional<BranchLine>& branch, char sep) {
-  if (!branch) return "нет (нужны точки хотя бы при двух разных скоростях)";
-  return "n = " + std::to_string(branch->n) + ", a = " + SignificantText(branch->a, 6, sep) +
-         ", b = " + SignificantText(branch->b, 6, sep) +
-         ", V0 = " + ValueWithUncertaintyText(branch->v0, branch->u_v0, sep) + " м/час";
 }
 
 int UncertaintyDecimals(double u) {

@@ -30,11 +30,6 @@ void AppendStoredValue(std::string& text, std::optional<double> value, char deci
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator);
-// "1,13 … 4,11" at `digits` significant digits; "—" for no interval.
-std::string IntervalText(const std::optional<Interval>& interval, int digits,
-                         char decimal_separator);
-// One branch's line: "n = 3, a = 2, b = 5, V0 = -2,5 ± 0,4 м/час", or why there is none.
-std::string BranchText(const std::optional<BranchLine>& branch, char decimal_separator);
 // The decimal places that show two significant digits of an uncertainty u > 0 (0 to 15).
 int UncertaintyDecimals(double u);
 // `value` to `decimals` places with the separator ("—" when undefined).

@@ -59,8 +59,8 @@ void AddPointsTable(ReportBlocks& blocks, const StationReportData& data, char se
   const std::string& unit = data.station.value_unit;
   blocks.push_back(HeadingBlock(U("Точки")));
   const auto header = TableHeaderBlock(
-      columns, {U("N"), U("V, м/час"), U(unit.empty() ? "Значение" : "Значение, " + unit),
-                U("Точка"), U("Остаток"), U("t"), U("D Кука"), U("Примечание")});
+      columns, {U("N"), U("V, м/ч"), U(unit.empty() ? "Значение" : "Значение, " + unit), U("Точка"),
+                U("Остаток"), U("t"), U("D Кука"), U("Примечание")});
   blocks.push_back(header);
   bool shaded = false;
   for (const ReportPoint& point : data.points) {

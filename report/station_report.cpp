@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <utility>
 
+#include "analysis/analysis_summary.h"
 #include "analysis/analysis_text.h"
 #include "plot/calibration_series.h"
 #include "plot/plot_export.h"
@@ -19,13 +20,16 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 using Rows = std::vector<std::pair<QString, QString>>;
 
+constexpr double kLabelShare = 0.25;       // of the width, for the names of the numbers
 constexpr double kPlotHeightShare = 0.68;  // of the page's width
+// AnalysisSummary's sections, in its order (the rate and its inputs only with a pipe).
+constexpr std::size_t kVelocitySection = 0;
+constexpr std::size_t kLineSection = 1;
+constexpr std::size_t kBranchesSection = 2;
+constexpr std::size_t kRateSection = 3;
+constexpr std::size_t kInputsSection = 4;
 // The plot is laid out as on a screen of 96 pixels per inch: a pixel is 25.4 / 96 mm.
 constexpr double kUnitsPerScreenPixel = 25.4 / 96.0 * kUnitsPerMm;
-
-std::string WithUnit(const std::string& value, const std::string& unit) {
-  return value == kUndefinedText ? value : value + " " + unit;
-}
 
 void AddTitle(ReportBlocks& blocks, const QString& title, const QString& subtitle) {
   TextBlockStyle big;
@@ -55,90 +59,51 @@ void AddHeader(ReportBlocks& blocks, const StationReportData& data, const Report
   if (!s.note.empty()) rows.emplace_back(U("Примечание"), U(s.note));
   rows.emplace_back(U("Программа"), U(ProgramNameAndVersion()));
   rows.emplace_back(U("Дата отчета"), U(context.report_date));
-  blocks.push_back(FieldsBlock(std::move(rows), 0.25));
+  blocks.push_back(FieldsBlock(std::move(rows), kLabelShare));
 }
 
-void AddFit(ReportBlocks& blocks, const TableAnalysis& analysis, char sep) {
-  const LineStatistics& fit = analysis.fit;
-  blocks.push_back(HeadingBlock(U("Прямая Значение = A·V + B")));
-  blocks.push_back(FieldsBlock(
-      {
-          {U("A"), U(SignificantText(fit.A(), 6, sep) +
-                     "    SE(A) = " + SignificantText(fit.se_a, 6, sep))},
-          {U("B"), U(SignificantText(fit.B(), 6, sep) +
-                     "    SE(B) = " + SignificantText(fit.se_b, 6, sep))},
-          {U("СКО остатков s"), U(SignificantText(fit.residual_sd, 6, sep))},
-          {U("R²"), U(SignificantText(fit.r_squared, 6, sep))},
-          {U("Точек расчета n"),
-           U(std::to_string(fit.N()) + " (ν = " + std::to_string(fit.dof) + ")")},
-      },
-      0.25));
+// A section of the analysis window's numbers: name, then value and unit.
+std::shared_ptr<const ReportBlock> SectionBlock(const SummarySection& section) {
+  Rows rows;
+  for (const SummaryRow& row : section.rows) {
+    rows.emplace_back(U(row.name), U(row.unit.empty() ? row.value : row.value + " " + row.unit));
+  }
+  return FieldsBlock(std::move(rows), kLabelShare);
 }
 
-void AddVelocity(ReportBlocks& blocks, const TableAnalysis& analysis, char sep) {
-  const VelocityEstimate& vpot = analysis.vpot;
-  blocks.push_back(HeadingBlock(U("Скорость потока, м/час")));
+std::shared_ptr<const ReportBlock> ResultLine(const std::string& text) {
   TextBlockStyle bold;
   bold.font = ReportFont(kBodyPoints, true);
   bold.space_after = 10.0;
-  blocks.push_back(TextBlock(U(VelocitySentence(vpot, sep)), bold));
-  blocks.push_back(FieldsBlock(
-      {
-          {U("u(Vпот)"), U(WithUnit(SignificantText(vpot.u, 6, sep), "м/час"))},
-          {U(std::string("t (0") + sep + "975; ν = " + std::to_string(analysis.fit.dof) + ")"),
-           U(SignificantText(vpot.t, 7, sep))},
-          {U("95 % по дельта-методу"), U(WithUnit(IntervalText(vpot.delta_95, 6, sep), "м/час"))},
-          {U("95 % по Филлеру"), vpot.fieller_bounded
-                                     ? U(WithUnit(IntervalText(vpot.fieller_95, 6, sep), "м/час"))
-                                     : U("не ограничен (наклон не отличим от нуля)")},
-      },
-      0.25));
+  return TextBlock(U(text), bold);
 }
 
-void AddBranches(ReportBlocks& blocks, const BranchFit& branches, char sep) {
-  blocks.push_back(HeadingBlock(U("Две ветви (Значение > 0 и < 0)")));
-  blocks.push_back(FieldsBlock(
-      {
-          {U("Положительная"), U(BranchText(branches.positive, sep))},
-          {U("Отрицательная"), U(BranchText(branches.negative, sep))},
-          {U("Скорость и порог"), U(BranchesSentence(branches, sep))},
-      },
-      0.25));
-}
-
-void AddRate(ReportBlocks& blocks, const StationReportData& data, char sep) {
+// The line, the velocity, the two branches when the description asks for them, and the
+// flow rate with its inputs: the analysis window's sections, with its digits.
+void AddNumbers(ReportBlocks& blocks, const StationReportData& data, char sep) {
   const TableAnalysis& analysis = data.analysis;
+  const std::vector<SummarySection> sections = AnalysisSummary(analysis, sep);
+  const auto section = [&sections](std::size_t index) -> const SummarySection& {
+    return sections.at(index);
+  };
+  blocks.push_back(HeadingBlock(U(section(kLineSection).title)));
+  blocks.push_back(SectionBlock(section(kLineSection)));
+  blocks.push_back(HeadingBlock(U(section(kVelocitySection).title)));
+  blocks.push_back(ResultLine(VelocityResultText(analysis.vpot, sep)));
+  blocks.push_back(SectionBlock(section(kVelocitySection)));
+  if (data.station.two_branches) {
+    blocks.push_back(HeadingBlock(U(section(kBranchesSection).title)));
+    blocks.push_back(ResultLine(BranchesResultText(analysis.branches, sep)));
+    blocks.push_back(SectionBlock(section(kBranchesSection)));
+  }
   blocks.push_back(HeadingBlock(U("Дебит")));
-  if (!analysis.pipe || !analysis.rate) {
+  if (!analysis.rate || !analysis.pipe) {
     blocks.push_back(
         ParagraphBlock(U("Дебит не вычислен: в описании станции не задан внутренний диаметр ID.")));
     return;
   }
-  const PipeInputs& pipe = *analysis.pipe;
-  const FlowRate& rate = *analysis.rate;
-  const auto given = [sep](std::optional<double> value, const char* unit) {
-    return value ? U(SignificantText(value, 15, sep) + " " + unit) : U("не задана");
-  };
-  blocks.push_back(FieldsBlock(
-      {
-          {U("Внутренний диаметр ID"), U(SignificantText(pipe.id_mm, 15, sep) + " мм")},
-          {U("VPCF"), U(SignificantText(pipe.vpcf, 15, sep))},
-          {U("Плотность"), given(pipe.density_kg_m3, "кг/м³")},
-          {U("Вязкость"), given(pipe.viscosity_mpa_s, "мПа·с")},
-          {U("Скорость"),
-           U(analysis.source == VelocitySource::kBranches ? "по двум ветвям" : "Vпот")},
-          {U("Q"),
-           U(WithUnit(ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep), "м³/сут"))},
-          {U("Q"),
-           U(WithUnit(ValueWithUncertaintyText(rate.q_m3_h, rate.u_q_m3_h, sep), "м³/час"))},
-          {U("Число Рейнольдса Re"), U(SignificantText(rate.reynolds, 6, sep))},
-          {U("Режим"), U(rate.regime ? RegimeRussian(*rate.regime) : kUndefinedText)},
-      },
-      0.25));
-  for (const RateWarning warning : rate.warnings) {
-    blocks.push_back(
-        ParagraphBlock(U("Предупреждение: " + RateWarningRussian(warning, rate, sep))));
-  }
+  blocks.push_back(SectionBlock(section(kInputsSection)));
+  blocks.push_back(SectionBlock(section(kRateSection)));
   if (!data.rate_problem.empty()) blocks.push_back(ParagraphBlock(U(data.rate_problem)));
 }
 
@@ -187,10 +152,7 @@ ReportBlocks StationReportBlocks(const StationReportData& data, const ReportCont
   ReportBlocks blocks;
   AddHeader(blocks, data, context);
   AddPointsTable(blocks, data, sep);
-  AddFit(blocks, data.analysis, sep);
-  AddVelocity(blocks, data.analysis, sep);
-  if (data.station.two_branches) AddBranches(blocks, data.analysis.branches, sep);
-  AddRate(blocks, data, sep);
+  AddNumbers(blocks, data, sep);
   AddPlot(blocks, data, sep);
   blocks.push_back(ClosingLine(data));
   return blocks;

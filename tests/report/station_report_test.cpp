@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_summary.h"
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
 #include "core/operator_error.h"
@@ -46,31 +47,16 @@ std::filesystem::path WriteReport(const std::filesystem::path& folder, char sep)
   return pdf;
 }
 
-// Every text the report must hold for this analysis, in the analysis window's forms.
+// Every text the report must hold for this analysis: each number of the analysis window's
+// sections (name, value, unit) and of the points' table.
 std::vector<std::string> ExpectedNumbers(const TableAnalysis& a, char sep) {
-  const FlowRate& rate = *a.rate;
-  std::vector<std::string> texts = {
-      SignificantText(a.fit.A(), 6, sep),
-      "SE(A) = " + SignificantText(a.fit.se_a, 6, sep),
-      SignificantText(a.fit.B(), 6, sep),
-      "SE(B) = " + SignificantText(a.fit.se_b, 6, sep),
-      SignificantText(a.fit.residual_sd, 6, sep),
-      SignificantText(a.fit.r_squared, 6, sep),
-      "5 (ν = 3)",
-      VelocitySentence(a.vpot, sep),
-      SignificantText(a.vpot.u, 6, sep) + " м/час",
-      SignificantText(a.vpot.t, 7, sep),
-      IntervalText(a.vpot.delta_95, 6, sep) + " м/час",
-      IntervalText(a.vpot.fieller_95, 6, sep) + " м/час",
-      "150 мм",
-      SignificantText(0.83, 15, sep),
-      "850 кг/м³",
-      "5 мПа·с",
-      ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep) + " м³/сут",
-      ValueWithUncertaintyText(rate.q_m3_h, rate.u_q_m3_h, sep) + " м³/час",
-      SignificantText(rate.reynolds, 6, sep),
-      RegimeRussian(*rate.regime),
-  };
+  std::vector<std::string> texts = {VelocityResultText(a.vpot, sep)};
+  for (const SummarySection& section : AnalysisSummary(a, sep)) {
+    if (section.title == "Две ветви") continue;  // shown only when asked for
+    for (const SummaryRow& row : section.rows) {
+      texts.push_back(row.name + " " + row.value + (row.unit.empty() ? "" : " " + row.unit));
+    }
+  }
   for (const PointDiagnostics& d : a.diagnostics) {
     texts.push_back(SignificantText(d.residual, 4, sep));
     texts.push_back(SignificantText(
@@ -78,6 +64,32 @@ std::vector<std::string> ExpectedNumbers(const TableAnalysis& a, char sep) {
     if (d.point.in_fit) texts.push_back(SignificantText(d.cooks_distance, 4, sep));
   }
   return texts;
+}
+
+// The worked example's results as ANALYSIS.md gives them (A = 1.99069767, SE(A) = 0.0226670,
+// B = 5.11627907, SE(B) = 0.877888, s = 0.940064, R² = 0.999611, VPOT = 2.5700935,
+// u = 0.466896, t = 3.182446, delta [1.08422, 4.05596], Fieller [1.13055, 4.10580]) to the
+// digits their uncertainties allow, and its flow rate through 150 mm at VPCF 0.83
+// (S = 0.0176715 m², Q = 0.83·2.5700935·S = 0.0376965 m³/h, u = 0.83·0.466896·S).
+std::vector<std::string> WorkedResults(char sep) {
+  const auto d = [sep](std::string text) {
+    std::replace(text.begin(), text.end(), '.', sep);
+    return text;
+  };
+  return {d("A 1.991 ± 0.023"),
+          d("B 5.12 ± 0.88"),
+          d("Точек расчета n 5"),
+          d("СКО остатков s 0.94"),
+          d("R² 0.99961"),
+          d("Vпот = 2.57 ± 0.47 м/ч (95 %: 1.13 … 4.11)"),
+          d("95 % по дельта-методу 1.08 … 4.06 м/ч"),
+          d("t (0,975) 3.182"),
+          d("Внутренний диаметр ID 150 мм"),
+          d("VPCF 0.83"),
+          d("Плотность 850 кг/м³"),
+          d("Вязкость 5 мПа·с"),
+          d("Q 0.90 ± 0.16 м³/сут"),
+          d("Q 0.0377 ± 0.0068 м³/ч")};
 }
 
 class StationReportTest : public ::testing::TestWithParam<char> {};
@@ -99,6 +111,9 @@ TEST_P(StationReportTest, HoldsEveryNumberOfTheWorkedStation) {
   const TableAnalysis analysis = WorkedAnalysis(dir.Path(), VelocitySource::kVpot);
   for (const std::string& expected : ExpectedNumbers(analysis, sep)) {
     EXPECT_NE(text->find(OneLine(expected)), std::string::npos) << expected;
+  }
+  for (const std::string& expected : WorkedResults(sep)) {
+    EXPECT_NE(text->find(expected), std::string::npos) << expected;
   }
   const std::string depth = std::string("1500") + sep + "5 м";
   for (const std::string& expected :
@@ -127,12 +142,17 @@ TEST(StationReport, TwoBranchesGiveTheirLinesThresholdAndTheRate) {
   if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not available";
   const TableAnalysis analysis = WorkedAnalysis(dir.Path(), VelocitySource::kBranches);
   const FlowRate& rate = *analysis.rate;
-  for (const std::string& expected :
-       {std::string("Две ветви"), BranchText(analysis.branches.positive, '.'),
-        BranchText(analysis.branches.negative, '.'), BranchesSentence(analysis.branches, '.'),
-        std::string("Скорость по двум ветвям"),
-        ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, '.') + " м³/сут"}) {
-    EXPECT_NE(text->find(OneLine(expected)), std::string::npos) << expected;
+  std::vector<std::string> expected = {
+      BranchesResultText(analysis.branches, '.'), "Скорость для дебита по двум ветвям",
+      ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, '.') + " м³/сут"};
+  for (const SummarySection& section : AnalysisSummary(analysis, '.')) {
+    if (section.title != "Две ветви") continue;
+    for (const SummaryRow& row : section.rows) {
+      expected.push_back(row.name + " " + row.value + (row.unit.empty() ? "" : " " + row.unit));
+    }
+  }
+  for (const std::string& one : expected) {
+    EXPECT_NE(text->find(OneLine(one)), std::string::npos) << one;
   }
 }
 
