@@ -34,11 +34,13 @@ constexpr std::size_t kNumberWidth = 24;
       "Не удаётся прочитать описание станции " + file.u8string() + ": " + russian_reason);
 }
 
+#ifndef _WIN32
 [[noreturn]] void ThrowSystemUnreadable(const fs::path& file, int error) {
   const std::string reason = std::strerror(error);
   if (error == EACCES || error == EPERM) ThrowUnreadable(file, reason, "нет доступа.");
   ThrowUnreadable(file, reason, reason);
 }
+#endif
 
 // The whole file, at most kMaxStationFileBytes + 1 bytes of it; nullopt when it does not
 // exist. Opened without blocking, so that a FIFO in its place cannot stop the caller.
