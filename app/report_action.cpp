@@ -1,6 +1,7 @@
 #include "app/report_action.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -36,8 +37,8 @@ void SavePdf(QWidget& parent, const ReportDocument& document, const std::filesys
   if (chosen.isEmpty()) return;
   const std::filesystem::path target = std::filesystem::u8path(chosen.toStdString());
   const int pages = WriteReportPdf(document, target);
-  ShowMessage(U("Отчет сохранен в файл ") + chosen + U(" (страниц: ") + QString::number(pages) +
-              U(")."));
+  ShowMessage(U("Отчет сохранен в файл ") + QDir::toNativeSeparators(chosen) + U(" (страниц: ") +
+              QString::number(pages) + U(")."));
 }
 
 }  // namespace

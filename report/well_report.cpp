@@ -47,7 +47,7 @@ void AddProfileTable(ReportBlocks& blocks, const std::vector<Station>& profile, 
                                {0.19, right},
                                {0.14, Qt::AlignLeft}});
   const auto header =
-      TableHeaderBlock(columns, {U("Глубина, м"), U("Vпот ± u, м/час"), U("Q ± u, м³/сут"),
+      TableHeaderBlock(columns, {U("Глубина, м"), U("Vпот ± u, м/ч"), U("Q ± u, м³/сут"),
                                  U("Интервал, м"), U("ΔQ ± u, м³/сут"), U("Папка")});
   blocks.push_back(header);
   for (std::size_t i = 0; i < profile.size(); ++i) {
