@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,8 @@ using ReportBlocks = std::vector<std::shared_ptr<const ReportBlock>>;
 struct ReportDocument {
   ReportBlocks blocks;
   QString title;  // the foot's left text, e.g. "zNT — отчет по станции"
+  // The tables its numbers come from: a report is never written in their place.
+  std::vector<std::filesystem::path> tables;
 };
 
 // Where the blocks of one page go.

@@ -4,13 +4,22 @@
 #include <QPdfWriter>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/operator_error.h"
 #include "report/station_report.h"
 
 namespace znt {
 
 int WriteReportPdf(const ReportDocument& document, const std::filesystem::path& target) {
+  for (const std::filesystem::path& table : document.tables) {
+    std::error_code error;
+    if (std::filesystem::equivalent(target, table, error)) {
+      throw OperatorError("will not write the report over the table " + table.u8string(),
+                          "Отчет не записывается поверх таблицы " + table.u8string() + ".");
+    }
+  }
   int pages = 0;
   ReplaceFile(target, [&](const std::filesystem::path& temporary) {
     QFile file(QString::fromStdString(temporary.u8string()));

@@ -161,6 +161,7 @@ ReportBlocks StationReportBlocks(const StationReportData& data, const ReportCont
 ReportDocument StationReport(const StationReportData& data, const ReportContext& context) {
   ReportDocument document;
   document.blocks = StationReportBlocks(data, context);
+  document.tables = {data.table_file};
   document.title = U(ProgramNameAndVersion() + " — отчет по станции " + data.folder.u8string());
   return document;
 }

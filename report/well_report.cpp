@@ -193,6 +193,7 @@ ReportDocument WellReport(const WellReportData& data, const ReportContext& conte
     PaintProfileChart(painter, area, profile, sep);
   }));
   for (const StationReportData& station : data.stations) {
+    document.tables.push_back(station.table_file);
     blocks.push_back(PageBreakBlock());
     for (auto& block : StationReportBlocks(station, context)) blocks.push_back(std::move(block));
   }

@@ -93,6 +93,19 @@ TEST(ReportCommand, WrongCommandLinesAndFailuresAreTold) {
       {{"report", folder}, 1, "cannot report on " + folder + ": the analysis needs"},
       {{"report", (dir.Path() / "none").u8string()}, 1, "none"},
   };
+  // A station that can be reported, whose table must not become the report.
+  TempDir good;
+  const auto good_table = testing::WriteWorkedStation(good.Path(), testing::WorkedDescription());
+  const std::string good_bytes = ReadFileBytes(good_table);
+  const std::vector<std::string> over_table = {"report", good.Path().u8string(), "--out",
+                                               good_table.u8string()};
+  {
+    const Outcome run = RunZntcli(scratch, over_table);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("will not write the report over the table"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFileBytes(good_table), good_bytes);
+  }
   for (const auto& one : cases) {
     const Outcome run = RunZntcli(scratch, one.args);
     EXPECT_EQ(run.status, one.status) << one.error << ": " << run.err;
