@@ -40,7 +40,7 @@ SummarySection VelocitySection(const VelocityEstimate& vpot, char sep) {
                           vpot.fieller_95 ? kSpeedUnit : ""});
   section.rows.push_back({"95 % по дельта-методу", IntervalText(vpot.delta_95, vpot.u, sep),
                           vpot.delta_95 ? kSpeedUnit : ""});
-  section.rows.push_back({"t (0,975)", SignificantText(vpot.t, 4, sep), ""});
+  section.rows.push_back({std::string("t (0") + sep + "975)", SignificantText(vpot.t, 4, sep), ""});
   return section;
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -158,6 +159,7 @@ void AnalysisWindow::CreatePointsTable() {
   PointsTable->verticalHeader()->setVisible(false);
   PointsTable->verticalHeader()->setDefaultSectionSize(PointsTable->fontMetrics().height() + 6);
   PointsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  PointsTable->horizontalHeader()->setResizeContentsPrecision(100);
   PointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PointsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   PointsTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,7 +167,14 @@ void AnalysisWindow::CreatePointsTable() {
 
 void AnalysisWindow::RestoreLayout() {
   const QSettings settings(LayoutFile(), QSettings::IniFormat);
-  if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) resize(980, 820);
+  if (!restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
+    // The first time: as large as the numbers and the points need, within the screen.
+    QSize size(980, 820);
+    if (const QScreen* screen = this->screen()) {
+      size = size.boundedTo(screen->availableSize() * 0.9);
+    }
+    resize(size);
+  }
   if (!SplitterAnalysis->restoreState(settings.value(kSplitterKey).toByteArray())) {
     SplitterAnalysis->setSizes({380, 200, 240});
   }

@@ -1,5 +1,6 @@
 #include "plot/plot_export.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "core/atomic_file.h"
@@ -26,6 +28,13 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
+}
+
+// The plot is a widget: without a widget application Qt would end the process.
+void RequireWidgetApplication() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    throw std::logic_error("the calibration plot is drawn by a widget: it needs a QApplication");
+  }
 }
 
 // Vector drawing: no cached pixmaps, cosmetic pens kept as they are.
@@ -115,6 +124,7 @@ bool SvgAvailable() {
 void DrawCalibrationPlot(QPainter& painter, const QRectF& target, const CalibrationSeries& series,
                          const QLocale& locale, double units_per_pixel) {
   if (!(units_per_pixel > 0.0) || target.isEmpty()) return;
+  RequireWidgetApplication();
   const QSize size(qRound(target.width() / units_per_pixel),
                    qRound(target.height() / units_per_pixel));
   CalibrationPlot plot;
@@ -175,6 +185,7 @@ void SavePlotFile(CalibrationPlot& plot, const std::filesystem::path& file, QSiz
 
 void SaveCalibrationPlot(const CalibrationSeries& series, const std::filesystem::path& file,
                          QSize size, double pixel_ratio, const QLocale& locale) {
+  RequireWidgetApplication();
   CalibrationPlot plot;
   plot.SetNumberLocale(locale);
   plot.resize(size);

@@ -24,6 +24,8 @@ bool SvgAvailable();
 // The plot of `series` drawn into `target` of any painter, as vector drawing (lines, text
 // and shapes, so a PDF or SVG page stays sharp): laid out as a plot of target's size divided
 // by `units_per_pixel` pixels (a painter in points on a page: 0.75), scaled to fill target.
+// This and SaveCalibrationPlot need a QApplication (the plot is a widget); without one they
+// throw std::logic_error.
 void DrawCalibrationPlot(QPainter& painter, const QRectF& target, const CalibrationSeries& series,
                          const QLocale& locale, double units_per_pixel = 1.0);
 

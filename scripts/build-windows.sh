@@ -557,7 +557,7 @@ check_installer() {
   "$wine_run" "$build_dir/zNT-$version-setup.exe" /S
   local file
   for file in zNT.exe zntcli.exe zntcli-drawing.dll zntcli-locale.dll zNT.DBF Uninstall.exe \
-    platforms/qwindows.dll; do
+    platforms/qwindows.dll libQCustomPlotQt6.dll licenses/GPL-3.txt; do
     [ -f "$installed/$file" ] || { echo "the installer did not install $file" >&2; return 1; }
   done
   [ -f "$link" ] || { echo "the installer made no Start-menu entry" >&2; return 1; }

@@ -85,6 +85,16 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(!analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
     QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,08 … 4,06"))));
     QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,13 … 4,11"))));
+    // Two branches: their velocity and threshold first, in large type; the plot shows them.
+    analysis->CheckBranches->setChecked(true);
+    QTRY_VERIFY(analysis->BranchesResultLabel->isVisible());
+    QCOMPARE(analysis->BranchesResultLabel->text(),
+             WithSeparator(U("v = 2,57 ± 0,47")) + U(" м/ч, порог v_th неизвестен"));
+    QVERIFY(analysis->BranchesResultLabel->y() < analysis->VelocityLabel->y());
+    QVERIFY(analysis->PlotView->Series().positive_branch.has_value());
+    analysis->CheckBranches->setChecked(false);
+    QTRY_VERIFY(!analysis->BranchesResultLabel->isVisible());
+    QVERIFY(!analysis->PlotView->Series().positive_branch.has_value());
     // The plot shows the same analysis: −VPOT and its label.
     QCOMPARE(analysis->PlotView->Series().vpot_label,
              WithSeparator(U("Vпот = 2,57 ± 0,47 м/ч")).toStdString());
@@ -261,6 +271,10 @@ class AnalysisWindowTest : public QObject {
       QCOMPARE(stored.well, std::string("112"));
       QCOMPARE(stored.depth_m, std::optional<double>(1500.5));
       QCOMPARE(QString::fromStdString(stored.value_unit), U("об/с"));
+      // The plot's value caption carries the unit, and the copy the description.
+      QTRY_COMPARE(QString::fromStdString(analysis->PlotView->Series().value_caption),
+                   U("Значение, об/с"));
+      QVERIFY(analysis->ReportText().split(QLatin1Char('\n')).contains(U("Скважина\t112\t")));
       QCOMPARE(stored.vpcf, std::optional<double>(0.83));
       // A depth that is no number is said and not stored; the rest is.
       TypeText(analysis->FormStation->EditDepth, U("x"));

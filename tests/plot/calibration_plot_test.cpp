@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -70,6 +72,15 @@ TEST_F(CalibrationPlotTest, HoverTextAndClickOnAPoint) {
   QTest::mouseClick(&plot_, Qt::LeftButton, Qt::NoModifier, PixelOf(6));
   ASSERT_EQ(clicked.count(), 1);
   EXPECT_EQ(clicked.at(0).at(0).toInt(), 6);
+}
+
+TEST_F(CalibrationPlotTest, CtrlCCopiesThePictureAtThePixelRatio) {
+  QApplication::clipboard()->clear();
+  plot_.setFocus();
+  QTest::keyClick(&plot_, Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QApplication::clipboard()->image();
+  const double ratio = plot_.devicePixelRatioF();
+  EXPECT_EQ(copied.size(), QSize(qRound(plot_.width() * ratio), qRound(plot_.height() * ratio)));
 }
 
 TEST_F(CalibrationPlotTest, MarksTheRecordOfTheGridsRow) {
