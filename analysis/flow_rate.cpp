@@ -37,7 +37,10 @@ FlowRate ComputeFlowRate(const PipeInputs& pipe, std::optional<double> velocity_
   rate.mean_velocity_m_h = mean;
   rate.q_m3_h = mean * rate.area_m2;
   rate.q_m3_day = 24.0 * mean * rate.area_m2;
-  if (u_velocity_m_h) rate.u_q_m3_day = 24.0 * pipe.vpcf * rate.area_m2 * *u_velocity_m_h;
+  if (u_velocity_m_h) {
+    rate.u_q_m3_h = pipe.vpcf * rate.area_m2 * *u_velocity_m_h;
+    rate.u_q_m3_day = 24.0 * pipe.vpcf * rate.area_m2 * *u_velocity_m_h;
+  }
   if (pipe.density_kg_m3 && pipe.viscosity_mpa_s) {
     const double re = *pipe.density_kg_m3 * (std::fabs(mean) / 3600.0) * diameter_m /
                       (*pipe.viscosity_mpa_s / 1000.0);

@@ -30,6 +30,7 @@ struct FlowRate {
   std::optional<double> mean_velocity_m_h;  // VPCF·v
   std::optional<double> q_m3_h;             // v_m·S
   std::optional<double> q_m3_day;           // 24·v_m·S
+  std::optional<double> u_q_m3_h;           // VPCF·S·u(v)
   std::optional<double> u_q_m3_day;         // 24·VPCF·S·u(v)
   std::optional<double> reynolds;           // ρ·(|v_m|/3600)·(ID/1000)/(μ/1000)
   std::optional<FlowRegime> regime;         // < 2,000 laminar, ≤ 4,000 transitional

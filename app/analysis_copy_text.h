@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/analysis_summary.h"
+#include "analysis/analysis_summary.h"
 
 class QAbstractItemModel;
 

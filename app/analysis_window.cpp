@@ -17,11 +17,11 @@
 #include <array>
 #include <exception>
 
+#include "analysis/analysis_summary.h"
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
 #include "app/analysis_copy_text.h"
 #include "app/analysis_points_model.h"
-#include "app/analysis_summary.h"
 #include "app/data_source.h"
 #include "app/error_report.h"
 #include "app/station_form.h"

@@ -30,6 +30,7 @@
 #include "app/message_box.h"
 #include "app/numpad_decimal_key.h"
 #include "app/recent_stations.h"
+#include "app/report_action.h"
 #include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
 #include "app/station_folder.h"
@@ -357,6 +358,7 @@ void TForm1::ConnectEvents() {
   InstallLasImport(*this);
   InstallStationMenu(*this);
   InstallUndo(*this);
+  InstallReportAction(*this);
 }
 
 }  // namespace znt

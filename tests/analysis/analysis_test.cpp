@@ -271,6 +271,7 @@ TEST(FlowRate, ArithmeticWithUnits) {
   ExpectDigits(rate.q_m3_h, 1.46673, 6, "Q per hour");
   ExpectDigits(rate.q_m3_day, 35.2015, 6, "Q per day");
   ExpectDigits(rate.u_q_m3_day, 3.52015, 6, "u(Q)");
+  ExpectDigits(rate.u_q_m3_h, 0.146673, 6, "u(Q) per hour");
   EXPECT_FALSE(rate.reynolds || rate.regime);
   EXPECT_TRUE(rate.warnings.empty());
 

@@ -1,4 +1,4 @@
-#include "app/analysis_summary.h"
+#include "analysis/analysis_summary.h"
 
 #include <cmath>
 
@@ -75,9 +75,7 @@ SummarySection RateSection(const TableAnalysis& analysis, char sep) {
   SummarySection section{"Дебит", {}};
   section.rows.push_back(
       {"Q", ValueWithUncertaintyText(rate.q_m3_day, rate.u_q_m3_day, sep), "м³/сут"});
-  // Q per hour to the place of its own uncertainty, a 24th of the day's.
-  const double u_hour = rate.u_q_m3_day.value_or(0.0) / 24.0;
-  section.rows.push_back({"Q", Rounded(rate.q_m3_h, u_hour, sep), "м³/ч"});
+  section.rows.push_back({"Q", ValueWithUncertaintyText(rate.q_m3_h, rate.u_q_m3_h, sep), "м³/ч"});
   section.rows.push_back(
       {"Средняя скорость", SignificantText(rate.mean_velocity_m_h, 3, sep), kSpeedUnit});
   section.rows.push_back({"Площадь сечения S", SignificantText(rate.area_m2, 4, sep), "м²"});
