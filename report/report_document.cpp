@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
-#include <stdexcept>
 
+#include "errors/operator_error.h"
 #include "report/report_style.h"
 
 namespace znt {
@@ -77,14 +77,16 @@ int PaintReport(const ReportDocument& document, QPagedPaintDevice& device) {
   const std::vector<ReportPage> pages = PaginateReport(document.blocks, width, body_height);
 
   QPainter painter;
-  if (!painter.begin(&device)) throw std::runtime_error("cannot start painting the report");
+  if (!painter.begin(&device)) {
+    throw OperatorError("cannot start painting the report", "не удается начать рисовать отчет");
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const int page_count = static_cast<int>(pages.size());
   for (int number = 0; number < page_count; ++number) {
     if (number > 0 && !device.newPage()) {
-      throw std::runtime_error("cannot start page " + std::to_string(number + 1) +
-                               " of the report");
+      throw OperatorError("cannot start page " + std::to_string(number + 1) + " of the report",
+                          "не удается начать страницу " + std::to_string(number + 1) + " отчета");
     }
     // Units on the page's text area, whatever the device's resolution.
     painter.setViewport(0, 0, device.width(), device.height());

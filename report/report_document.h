@@ -68,7 +68,7 @@ void SetReportPageLayout(QPagedPaintDevice& device);
 
 // Paints the whole document onto the pages of `device` as its page layout has them (a
 // printer keeps what the user chose in its dialogs): every page with "Страница i из N" at
-// its foot. Returns the number of pages. Throws std::runtime_error when the painter cannot
+// its foot. Returns the number of pages. Throws OperatorError when the painter cannot
 // start on the device or a new page cannot be begun.
 int PaintReport(const ReportDocument& document, QPagedPaintDevice& device);
 

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPdfWriter>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -23,11 +22,12 @@ int WriteReportPdf(const ReportDocument& document, const std::filesystem::path& 
   int pages = 0;
   ReplaceFile(target, [&](const std::filesystem::path& temporary) {
     QFile file(QString::fromStdString(temporary.u8string()));
-    const auto failure = [&target, &file](const char* what) {
-      return std::runtime_error(std::string(what) + " " + target.u8string() + ": " +
-                                file.errorString().toStdString());
+    const auto failure = [&target, &file]() {
+      const std::string reason = file.errorString().toStdString();
+      return OperatorError("Cannot write file " + target.u8string() + ": " + reason,
+                           "Не удается записать файл " + target.u8string() + ": " + reason);
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw failure("Cannot write file");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw failure();
     {
       QPdfWriter pdf(&file);
       pdf.setCreator(QString::fromStdString(ProgramNameAndVersion()));
@@ -36,9 +36,9 @@ int WriteReportPdf(const ReportDocument& document, const std::filesystem::path& 
       SetReportPageLayout(pdf);
       pages = PaintReport(document, pdf);
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) throw failure("Cannot write file");
+    if (!file.flush() || file.error() != QFileDevice::NoError) throw failure();
     file.close();
-    if (file.error() != QFileDevice::NoError) throw failure("Cannot write file");
+    if (file.error() != QFileDevice::NoError) throw failure();
   });
   return pages;
 }

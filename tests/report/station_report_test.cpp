@@ -193,7 +193,7 @@ TEST(StationReport, PlotIsDrawnAsVectorsNotAsAnImage) {
   EXPECT_GE(count(R"(<path style="fill:none;[^"]*stroke:rgb\(77\.6\d*%,15\.6\d*%,15\.6\d*%\))"), 2);
   const std::optional<std::string> text = PdfText(pdf);
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("Стьюд. остаток"), std::string::npos);
+  EXPECT_NE(text->find("Ст. остаток"), std::string::npos);
   EXPECT_NE(text->find("Vпот = 2.57 ± 0.47 м/ч"), std::string::npos);
 }
 
