@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-svg-dev
   libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev hyperfine
   python3 python3-dbfread
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
