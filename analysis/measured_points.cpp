@@ -31,11 +31,17 @@ MeasuredTable MeasuredTableFrom(int count, const std::function<FieldValue(int ro
     table.stored_vpot = RealOrNothing(field(0, Field::VPOT));
   }
   for (int row = 0; row < count; ++row) {
-    if (IntegerOrZero(field(row, Field::METKA)) <= 0) continue;
+    const bool included = IntegerOrZero(field(row, Field::METKA)) > 0;
     MeasuredPoint point;
     point.num = RealOrNothing(field(row, Field::NUM));
     point.x = RealOrZero(field(row, Field::X));
     point.y = RealOrZero(field(row, Field::Y));
+    point.record = row;
+    if (!included) {
+      point.in_fit = false;
+      table.left_out.push_back(point);
+      continue;
+    }
     point.in_fit = IntegerOrZero(field(row, Field::BRAK)) <= 0;
     table.points.push_back(point);
   }
@@ -54,13 +60,20 @@ MeasuredTable ReadMeasuredTable(const std::filesystem::path& table_file) {
   result.stored_b = RealOrNothing(table->ReadField(order.front(), Field::B));
   result.stored_vpot = RealOrNothing(table->ReadField(order.front(), Field::VPOT));
   result.points.reserve(order.size());
+  int row = 0;
   for (const std::uint32_t record : order) {
     // ReadNumber gives an empty field as 0, as RealOrZero and IntegerOrZero do.
-    if (table->ReadNumber(record, Field::METKA) <= 0) continue;
+    const bool included = table->ReadNumber(record, Field::METKA) > 0;
     MeasuredPoint point;
     point.num = RealOrNothing(table->ReadField(record, Field::NUM));
     point.x = table->ReadNumber(record, Field::X);
     point.y = table->ReadNumber(record, Field::Y);
+    point.record = row++;
+    if (!included) {
+      point.in_fit = false;
+      result.left_out.push_back(point);
+      continue;
+    }
     point.in_fit = table->ReadNumber(record, Field::BRAK) <= 0;
     result.points.push_back(point);
   }

@@ -16,12 +16,15 @@ struct MeasuredPoint {
   double x = 0.0;             // speed V, m/h (empty reads as 0, as in the calculation)
   double y = 0.0;             // value
   bool in_fit = true;         // BRAK <= 0: a point of the final fit; otherwise rejected
+  int record = 0;             // its row among all records in NUM order (the grid's row)
 };
 
 // The analysis's view of a table: the included records in NUM order and the results the
 // calculation stored (from the first record; nullopt when empty).
 struct MeasuredTable {
   std::vector<MeasuredPoint> points;
+  // The records left out by METKA <= 0: not analysed, only shown (in_fit is false).
+  std::vector<MeasuredPoint> left_out;
   std::optional<double> stored_a;
   std::optional<double> stored_b;
   std::optional<double> stored_vpot;

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,7 +21,9 @@
 #include "analysis/measured_points.h"
 #include "app/analysis_points_model.h"
 #include "app/data_source.h"
+#include "app/station_form.h"
 #include "core/number_text.h"
+#include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 
@@ -30,6 +31,9 @@ namespace znt {
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// What the window offers for VPCF until the operator sets it: turbulent flow's usual value.
+constexpr double kDefaultVpcf = 0.83;
 
 // The report's lines are aligned in columns of characters: a fixed-width font keeps them so.
 QLabel* NewTextLabel(const char* name, QWidget* parent) {
@@ -72,6 +76,10 @@ AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, st
       app_dir_(std::move(app_dir)),
       decimal_separator_(decimal_separator) {
   CreateComponents();
+  store_timer_ = new QTimer(this);
+  store_timer_->setSingleShot(true);
+  store_timer_->setInterval(500);
+  connect(store_timer_, &QTimer::timeout, this, &AnalysisWindow::StoreInputs);
   LoadInputs();
   refresh_timer_ = new QTimer(this);
   refresh_timer_->setSingleShot(true);
@@ -89,6 +97,7 @@ AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, st
     SaveInputs();
     ScheduleRefresh();
   });
+  connect(FormStation, &StationForm::Edited, this, &AnalysisWindow::SaveInputs);
   connect(ButtonCopy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(ReportText()); });
 }
@@ -98,6 +107,8 @@ void AnalysisWindow::CreateComponents() {
   setWindowTitle(U("Анализ"));
   resize(900, 680);
   auto* layout = new QVBoxLayout(this);
+  FormStation = new StationForm(decimal_separator_, this);
+  layout->addWidget(FormStation);
   LineLabel = NewTextLabel("LineLabel", this);
   VelocityLabel = NewTextLabel("VelocityLabel", this);
   QFont bold = VelocityLabel->font();
@@ -150,38 +161,68 @@ void AnalysisWindow::CreateComponents() {
   layout->addLayout(buttons);
 }
 
-QString AnalysisWindow::SettingsFile() const {
-  return QString::fromStdString(app_dir_) + QStringLiteral("zNT-analysis.ini");
-}
-
 void AnalysisWindow::LoadInputs() {
   loading_inputs_ = true;
-  QSettings settings(SettingsFile(), QSettings::IniFormat);
-  const auto text = [&](const char* key, const QString& fallback) {
-    QString value = settings.value(QLatin1String(key), fallback).toString();
-    return value.replace(QLatin1Char('.'), QLatin1Char(decimal_separator_));
+  QString problem;
+  try {
+    station_ = ReadStation(std::filesystem::u8path(app_dir_));
+    station_readable_ = true;
+  } catch (const OperatorError& error) {
+    station_ = StationDescription{};
+    station_readable_ = false;
+    problem = U(error.Russian()) +
+              U(" Изменения описания не сохраняются, пока файл не исправлен или не удалён.");
+  }
+  FormStation->Show(station_);
+  FormStation->ShowProblem(problem);
+  const auto show = [this](QLineEdit& edit, const std::optional<double>& value) {
+    edit.setText(value ? NumberForEdit(*value, decimal_separator_) : QString());
   };
-  EditID->setText(text("Rate/ID", QString()));
-  EditVPCF->setText(text("Rate/VPCF", QStringLiteral("0.83")));
-  EditDensity->setText(text("Rate/Density", QString()));
-  EditViscosity->setText(text("Rate/Viscosity", QString()));
-  CheckBranches->setChecked(settings.value(QStringLiteral("Rate/Branches"), false).toBool());
+  show(*EditID, station_.pipe_id_mm);
+  show(*EditVPCF, station_.vpcf.value_or(kDefaultVpcf));
+  show(*EditDensity, station_.density_kg_m3);
+  show(*EditViscosity, station_.viscosity_mpa_s);
+  CheckBranches->setChecked(station_.two_branches);
   loading_inputs_ = false;
 }
 
 void AnalysisWindow::SaveInputs() {
-  if (loading_inputs_) return;
-  QSettings settings(SettingsFile(), QSettings::IniFormat);
-  const auto store = [&](const char* key, const QLineEdit& edit) {
-    QString value = edit.text().trimmed();
-    settings.setValue(QLatin1String(key),
-                      value.replace(QLatin1Char(decimal_separator_), QLatin1Char('.')));
+  if (!loading_inputs_) store_timer_->start();
+}
+
+bool AnalysisWindow::StoreInputs() {
+  store_timer_->stop();
+  if (!station_readable_) return false;
+  StationDescription typed = station_;
+  QString problem;
+  FormStation->TakeInto(typed, problem);
+  // A pipe input that is no number keeps its stored value; the rate says what is wrong.
+  const auto take = [this](const QLineEdit& edit, std::optional<double>& value) {
+    bool valid = true;
+    const std::optional<double> number = NumberFromEdit(edit.text(), decimal_separator_, valid);
+    if (valid) value = number;
   };
-  store("Rate/ID", *EditID);
-  store("Rate/VPCF", *EditVPCF);
-  store("Rate/Density", *EditDensity);
-  store("Rate/Viscosity", *EditViscosity);
-  settings.setValue(QStringLiteral("Rate/Branches"), CheckBranches->isChecked());
+  take(*EditID, typed.pipe_id_mm);
+  take(*EditVPCF, typed.vpcf);
+  take(*EditDensity, typed.density_kg_m3);
+  take(*EditViscosity, typed.viscosity_mpa_s);
+  typed.two_branches = CheckBranches->isChecked();
+  if (typed != station_) {
+    try {
+      WriteStation(std::filesystem::u8path(app_dir_), typed);
+      station_ = typed;
+      emit StationStored(station_);
+    } catch (const OperatorError& error) {
+      problem = U(error.Russian());
+    }
+  }
+  FormStation->ShowProblem(problem);
+  return problem.isEmpty();
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (store_timer_->isActive()) StoreInputs();
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event) {

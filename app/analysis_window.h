@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/station_description.h"
 #include "analysis/table_analysis.h"
 
 class QCheckBox;
@@ -18,13 +19,15 @@ namespace znt {
 
 class AnalysisPointsModel;
 class DataSource;
+class StationForm;
 class TableCursor;
 
 // The non-modal "Анализ" window: the analysis of the records the grid's cursor holds (the
 // line with its statistics, VPOT with its uncertainty and intervals, the points with their
 // diagnostics, the two branches, the flow rate). It only reads: it follows every change the
-// data source reports, and keeps its flow-rate inputs in zNT-analysis.ini in the program
-// folder.
+// data source reports. Its flow-rate inputs and the station's description ("Станция") are
+// the station's description beside the table (zNT-station.ini), stored a moment after
+// the operator's last change, when the window hides and when asked.
 class AnalysisWindow : public QWidget {
   Q_OBJECT
 
@@ -50,9 +53,21 @@ class AnalysisWindow : public QWidget {
   QCheckBox* CheckBranches = nullptr;
   QLabel* RateLabel = nullptr;
   QPushButton* ButtonCopy = nullptr;
+  StationForm* FormStation = nullptr;
+
+  // The description as last read or stored.
+  const StationDescription& Station() const { return station_; }
+  // Stores what the operator changed and not yet stored; false when it could not be
+  // stored (the form then says why).
+  bool StoreInputs();
+
+ signals:
+  // The description was stored with these contents.
+  void StationStored(const znt::StationDescription& station);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void CreateComponents();
@@ -65,12 +80,14 @@ class AnalysisWindow : public QWidget {
   std::optional<double> ReadNumber(const QLineEdit& edit) const;
   void ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem);
   void ShowFailure(const QString& text);
-  QString SettingsFile() const;
 
   const TableCursor& table1_;
   std::string app_dir_;
   char decimal_separator_;
   QTimer* refresh_timer_ = nullptr;
+  QTimer* store_timer_ = nullptr;  // the store a moment after the last change
+  StationDescription station_;
+  bool station_readable_ = true;  // a damaged file is not overwritten
   // What the window shows, for the text that "Копировать" makes of it.
   std::optional<TableAnalysis> shown_;
   QString failure_text_;

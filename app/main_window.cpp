@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "analysis/station_description.h"
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/app_dir.h"
@@ -31,6 +32,7 @@
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
 #include "core/engine_config.h"
+#include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "core/table_lock.h"
 #include "core/text_routines.h"
@@ -46,6 +48,16 @@ QString FromCp1251(const Cp1251Text& text) { return QString::fromStdString(Utf8F
 // the decimal separator, all of which Windows-1251 holds.
 Cp1251Text SpinEditText(const SpinEdit& edit) {
   return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(Cp1251Text());
+}
+
+// The station's part of the caption; a description that cannot be read gives none (the
+// analysis window says why).
+std::string ReadStationCaption(const std::string& folder, char decimal_separator) {
+  try {
+    return StationCaption(ReadStation(std::filesystem::u8path(folder)), decimal_separator);
+  } catch (const OperatorError&) {
+    return std::string();
+  }
 }
 
 }  // namespace
@@ -101,7 +113,8 @@ void TForm1::FormCreate() {
   View.MarginY = 25;
   // The alias names the folder of the table: the program's own unless another was given.
   Folders = ResolveWorkFolders(AppDir, data_folder_given_, ProgramInstalledLayout(AppDir));
-  setWindowTitle(QString::fromStdString(CaptionWithFolder(windowTitle().toStdString(), Folders)));
+  station_caption_ = ReadStationCaption(Folders.data_dir, DecimalSeparator());
+  ShowCaption();
   EnsureDatabaseAlias(true, "zNT", Folders.data_dir, "PARADOX", EngineConfig::DefaultPath());
   Table1->Open();
   DataSource1->NotifyDataChanged();
@@ -111,6 +124,13 @@ void TForm1::FormCreate() {
 void TForm1::FormCloseQuery(bool& can_close) {
   can_close = true;
   PostPendingEdit();
+  if (FormAnalysis) FormAnalysis->StoreInputs();
+}
+
+void TForm1::ShowCaption() {
+  std::string caption = CaptionWithFolder(form_caption_.toStdString(), Folders);
+  if (!station_caption_.empty()) caption += " \u2014 " + station_caption_;
+  setWindowTitle(QString::fromStdString(caption));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -220,6 +240,11 @@ void TForm1::SpeedButton3Click() {
   if (!FormAnalysis) {
     FormAnalysis =
         new AnalysisWindow(*Table1, *DataSource1, Folders.data_dir, DecimalSeparator(), this);
+    connect(FormAnalysis, &AnalysisWindow::StationStored, this,
+            [this](const StationDescription& station) {
+              station_caption_ = StationCaption(station, DecimalSeparator());
+              ShowCaption();
+            });
   }
   FormAnalysis->show();
   FormAnalysis->raise();

@@ -135,10 +135,15 @@ class TForm1 : public QWidget, private virtual FormCursors {
   void ShowPicture();
   void ShowReportLines();
   char DecimalSeparator() const { return decimal_separator_; }
+  // The caption: the form's own text, the folder when the window names it, and the
+  // station's well and depth when its description gives them.
+  void ShowCaption();
 
   std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
   char decimal_separator_;
+  QString form_caption_;         // the form's own caption text
+  std::string station_caption_;  // the station's part of the caption; empty: none
   // Made after FormCreate, with the controls: making it sets up the fonts.
   std::optional<RasterSurface> picture_;
   int graph_draw_count_ = 0;

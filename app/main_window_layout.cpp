@@ -95,6 +95,7 @@ QFont LogFont() {
 void TForm1::CreateFormComponents() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text("Обработка данных механической расходометрии (дебитометрии)"));
+  form_caption_ = windowTitle();
   QFont form_font(QStringLiteral("MS Sans Serif"));
   form_font.setStyleHint(QFont::SansSerif);
   form_font.setPointSize(8);

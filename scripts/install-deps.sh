@@ -6,21 +6,24 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev qt6-svg-dev
+  libqcustomplot-dev libqcustomplot2.1-qt6
   libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev hyperfine
-  python3 python3-dbfread
+  python3 python3-dbfread poppler-utils
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
 )
 if [ "${1:-}" = "--package" ]; then
   # scripts/package-deb.sh: the build, the packaging tools and the checks of the package.
   packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
+    libqcustomplot-dev libqcustomplot2.1-qt6
     dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth xdotool)
 fi
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev qt6-svg-dev
-            libboost-math-dev nlohmann-json3-dev fonts-dejavu-core)
+            libqcustomplot-dev libqcustomplot2.1-qt6 libboost-math-dev nlohmann-json3-dev
+            fonts-dejavu-core)
 fi
 
 missing=()

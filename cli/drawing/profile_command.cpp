@@ -1,14 +1,18 @@
-// zntcli profile --id MM [...] DEPTH=FOLDER ...: the flow profile over depth stations, one
-// table each: velocity, flow rate and the contribution of each interval, as CSV (default)
-// or JSON, and with --plot FILE.png|FILE.svg as a picture.
+// zntcli profile --id MM [...] DEPTH=FOLDER|FOLDER ...: the flow profile over depth stations,
+// one table each (a folder alone at the depth its description records): velocity, flow rate and the
+// contribution of each interval, as CSV (default) or JSON, and with --plot FILE.png|FILE.svg as a
+// picture.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/measured_points.h"
+#include "analysis/station_description.h"
 #include "analysis/station_profile.h"
 #include "analysis/table_analysis.h"
 #include "cli/analysis_json.h"
@@ -28,16 +32,38 @@ std::string CsvNumber(std::optional<double> value) {
   return value ? ShortestRealText(*value, kPlainNotationWidth) : std::string();
 }
 
-Station AnalyseStation(const std::string& argument, const AnalysisOptions& options) {
+// The station's depth and folder from DEPTH=FOLDER, or from FOLDER alone when the folder's
+// description records its depth.
+Station StationOf(const std::string& argument) {
   const std::size_t equals = argument.find('=');
-  if (equals == std::string::npos || equals == 0 || equals + 1 == argument.size()) {
-    throw UsageError("a station is DEPTH=FOLDER, not \"" + argument + "\"");
-  }
-  const std::optional<double> depth = ParseRealText(argument.substr(0, equals));
-  if (!depth) throw UsageError("the depth of \"" + argument + "\" is not a number");
   Station station;
+  if (equals != std::string::npos) {
+    const std::optional<double> depth = ParseRealText(argument.substr(0, equals));
+    std::error_code error;
+    const bool folder_alone =
+        !depth && std::filesystem::is_directory(std::filesystem::u8path(argument), error);
+    if (!folder_alone) {
+      if (equals == 0 || equals + 1 == argument.size()) {
+        throw UsageError("a station is DEPTH=FOLDER or FOLDER, not \"" + argument + "\"");
+      }
+      if (!depth) throw UsageError("the depth of \"" + argument + "\" is not a number");
+      station.depth_m = *depth;
+      station.folder = argument.substr(equals + 1);
+      return station;
+    }
+  }
+  station.folder = argument;
+  const std::optional<double> depth = ReadStation(std::filesystem::u8path(argument)).depth_m;
+  if (!depth) {
+    throw UsageError("the station " + argument +
+                     " has no depth in its description: give it as DEPTH=FOLDER");
+  }
   station.depth_m = *depth;
-  station.folder = argument.substr(equals + 1);
+  return station;
+}
+
+Station AnalyseStation(const std::string& argument, const AnalysisOptions& options) {
+  Station station = StationOf(argument);
   try {
     const TableAnalysis analysis = AnalyzeTable(
         ReadMeasuredTable(std::filesystem::u8path(station.folder) / "zNT.DBF"), options);
@@ -46,8 +72,8 @@ Station AnalyseStation(const std::string& argument, const AnalysisOptions& optio
     station.q_m3_day = analysis.rate->q_m3_day;
     station.u_q_m3_day = analysis.rate->u_q_m3_day;
   } catch (const std::exception& error) {
-    throw std::runtime_error("station " + argument.substr(0, equals) + " (" + station.folder +
-                             "): " + error.what());
+    throw std::runtime_error("station " + ShortestRealText(station.depth_m, kPlainNotationWidth) +
+                             " (" + station.folder + "): " + error.what());
   }
   return station;
 }
@@ -64,13 +90,14 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out) {
       stations.push_back(line.rest[i]);
     }
   }
-  if (stations.empty()) throw UsageError("expected at least one DEPTH=FOLDER");
+  if (stations.empty()) throw UsageError("expected at least one DEPTH=FOLDER or FOLDER");
   std::vector<Station> profile;
   std::set<double> depths;
   for (const std::string& argument : stations) {
     profile.push_back(AnalyseStation(argument, line.options));
     if (!depths.insert(profile.back().depth_m).second) {
-      throw UsageError("two stations at depth " + argument.substr(0, argument.find('=')));
+      throw UsageError("two stations at depth " +
+                       ShortestRealText(profile.back().depth_m, kPlainNotationWidth));
     }
   }
   profile = BuildProfile(std::move(profile));
@@ -95,9 +122,10 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 const CliRegistration kProfile(
-    {"profile", "profile --id MM [OPTIONS] DEPTH=FOLDER ...",
-     "the flow profile over depth stations (one table each, depth in m): velocity, flow rate "
-     "and the contribution of each interval, as CSV. OPTIONS: --vpcf F (0.83), --branches, "
+    {"profile", "profile --id MM [OPTIONS] DEPTH=FOLDER|FOLDER ...",
+     "the flow profile over depth stations (one table each, depth in m; a FOLDER alone at the "
+     "depth its zNT-station.ini records): velocity, flow rate and the contribution of each "
+     "interval, as CSV. OPTIONS: --vpcf F (0.83), --branches, "
      "--json, --plot FILE.png|FILE.svg (Q against depth)",
      RunProfile});
 

@@ -14,6 +14,7 @@
 #include "app/analysis_points_model.h"
 #include "app/data_source.h"
 #include "app/main_window.h"
+#include "app/station_form.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "locale_texts/locale_texts.h"
@@ -84,7 +85,8 @@ class AnalysisWindowTest : public QObject {
     analysis->EditID->setText(QStringLiteral("150"));
     QTRY_VERIFY(analysis->RateLabel->text().contains(U("м³/сут")));
     QVERIFY(analysis->RateLabel->text().contains(WithSeparator(U("0,904713"))));
-    QTRY_VERIFY(ReadFileBytes(folder.File("zNT-analysis.ini")).find("ID=150") != std::string::npos);
+    QTRY_VERIFY(std::filesystem::exists(folder.File("zNT-station.ini")));
+    QVERIFY(ReadFileBytes(folder.File("zNT-station.ini")).find("ID=150") != std::string::npos);
     QCOMPARE(ReadFileBytes(folder.File("zNT.ini")), ini_before);
 
     // A grid change: point 1 left out of the fit shows at once.
@@ -120,6 +122,58 @@ class AnalysisWindowTest : public QObject {
     DataSource1(form)->PostPending();
     QTRY_VERIFY(analysis->LineLabel->text().contains(U("хотя бы три точки")));
     QCOMPARE(analysis->PointsModel->rowCount(), 0);
+  }
+
+  void DescriptionIsStoredBesideTheTableAndCaptioned() {
+    ProgramFolder folder(WorkedExample());
+    const QString caption = U("Обработка данных механической расходометрии (дебитометрии)");
+    {
+      TForm1 form(folder.AppDir());
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      form.SpeedButton3Click();
+      AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+      TypeText(analysis->FormStation->EditWell, U("112"));
+      TypeText(analysis->FormStation->EditDepth, WithSeparator(U("1500,5")));
+      TypeText(analysis->FormStation->EditUnit, U("об/с"));
+      QTRY_COMPARE(form.windowTitle(), caption + U(" — Скв. 112, ") + WithSeparator(U("1500,5 м")));
+      const StationDescription stored = ReadStation(folder.File(""));
+      QCOMPARE(stored.well, std::string("112"));
+      QCOMPARE(stored.depth_m, std::optional<double>(1500.5));
+      QCOMPARE(QString::fromStdString(stored.value_unit), U("об/с"));
+      QCOMPARE(stored.vpcf, std::optional<double>(0.83));
+      // A depth that is no number is said and not stored; the rest is.
+      TypeText(analysis->FormStation->EditDepth, U("x"));
+      TypeText(analysis->FormStation->EditField, U("Восточное"));
+      QVERIFY(analysis->StoreInputs() == false);
+      QVERIFY(analysis->FormStation->StationProblem->text().contains(U("Глубина")));
+      QCOMPARE(ReadStation(folder.File("")).depth_m, std::optional<double>(1500.5));
+      QCOMPARE(QString::fromStdString(ReadStation(folder.File("")).field), U("Восточное"));
+    }
+    // The next start shows it at once, and the window's fields hold it.
+    TForm1 form(folder.AppDir());
+    QCOMPARE(form.windowTitle(), caption + U(" — Скв. 112, ") + WithSeparator(U("1500,5 м")));
+    form.SpeedButton3Click();
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QCOMPARE(analysis->FormStation->EditField->text(), U("Восточное"));
+  }
+
+  void DamagedDescriptionIsSaidAndKept() {
+    ProgramFolder folder(WorkedExample());
+    const std::string damaged = "[Station]\nWell=7\nDepth=deep\n";
+    WriteFileBytes(folder.File("zNT-station.ini"), damaged);
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QVERIFY(analysis->FormStation->StationProblem->isVisibleTo(analysis));
+    QVERIFY(analysis->FormStation->StationProblem->text().contains(U("повреждено: строка 3")));
+    TypeText(analysis->FormStation->EditWell, U("8"));
+    QVERIFY(analysis->StoreInputs() == false);
+    QCOMPARE(ReadFileBytes(folder.File("zNT-station.ini")), damaged);
+    // The analysis itself still runs.
+    QVERIFY(analysis->VelocityLabel->text().startsWith(U("Vпот = ")));
   }
 };
 

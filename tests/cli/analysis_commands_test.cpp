@@ -129,6 +129,7 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
                                          testing::Point(3, 10, 3)});
   TempDir unreadable;
   testing::WriteFileBytes(unreadable.Path() / "zNT.DBF", "not a table");
+  testing::WriteFileBytes(unreadable.Path() / "zNT-station.ini", "[Station]\nDepth=deep\n");
   const struct {
     std::vector<std::string> args;
     int status;
@@ -143,7 +144,9 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
       {{"analyze", dir.Path().string(), "--vpcf", "0.5"}, 2, "need --id"},
       {{"analyze", dir.Path().string(), "--bogus"}, 2, "unknown option"},
       {{"profile", dir.Path().string()}, 2, "--id"},
-      {{"profile", "--id", "150", "x" + dir.Path().string()}, 2, "DEPTH=FOLDER"},
+      {{"profile", "--id", "150", "x" + dir.Path().string()}, 2, "no depth in its description"},
+      {{"profile", "--id", "150", "=" + dir.Path().string()}, 2, "DEPTH=FOLDER or FOLDER"},
+      {{"profile", "--id", "150", unreadable.Path().string()}, 1, "zNT-station.ini is damaged"},
       {{"profile", "--id", "150", "10=" + dir.Path().string(), "10=" + dir.Path().string()},
        2,
        "two stations"},
@@ -170,8 +173,10 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
   write(a, 30);
   write(b, 20);
   write(c, 5);
-  const std::vector<std::string> stations = {
-      "1200=" + b.Path().string(), "1100=" + a.Path().string(), "1300=" + c.Path().string()};
+  // A folder alone stands at the depth its description records.
+  testing::WriteFileBytes(c.Path() / "zNT-station.ini", "[Station]\nDepth=1300\n");
+  const std::vector<std::string> stations = {"1200=" + b.Path().string(),
+                                             "1100=" + a.Path().string(), c.Path().string()};
   std::vector<std::string> args = {"profile", "--id", "150"};
   args.insert(args.end(), stations.begin(), stations.end());
   const Outcome csv = RunZntcli(scratch, args);
@@ -184,6 +189,7 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
   args.push_back("--json");
   const Json json = Json::parse(RunZntcli(scratch, args).out);
   ASSERT_EQ(json.size(), 3u);
+  EXPECT_EQ(json[2]["depth"].get<double>(), 1300.0);
   EXPECT_EQ(Keys(json[0]), (Keys_{"depth", "folder", "velocity", "u", "q_m3_day", "u_q_m3_day",
                                   "dq_m3_day", "u_dq_m3_day"}));
   EXPECT_NEAR(json[0]["velocity"].get<double>(), 30.0, 1.0);
