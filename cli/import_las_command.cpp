@@ -1,10 +1,11 @@
 // zntcli import-las FOLDER --speed MNEM --value MNEM [--top D --base D] [--append]
 //   [--speed-factor F] FILE...: one point per logged pass (LAS file) into FOLDER/zNT.DBF.
 // Every file is read and its point built before anything is written, so a file that fails
-// leaves the table as it was.
+// leaves the table as it was. FOLDER is created when it does not exist (not for --append).
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -109,6 +110,10 @@ std::vector<PassPoint> ReadPasses(const ImportArguments& parsed) {
   std::string interval_unit;
   for (const std::filesystem::path& file : parsed.files) {
     const LasFile las = ReadLasFile(file);
+    for (const LasWarning& warning : las.warnings) {
+      std::cerr << "zntcli import-las: warning: " << file.u8string() << ", line " << warning.line
+                << ": " << ShownLasText(warning.english) << '\n';
+    }
     if (points.empty()) interval_unit = las.Index().unit;
     points.push_back(BuildPassPoint(las, file, SpelledAsIn(las, parsed.options), interval_unit));
   }
@@ -118,15 +123,19 @@ std::vector<PassPoint> ReadPasses(const ImportArguments& parsed) {
 int RunImportLas(const std::vector<std::string>& args, std::ostream& out) {
   const ImportArguments parsed = ParseArguments(args);
   const std::filesystem::path table_file = parsed.folder / "zNT.DBF";
-  std::error_code error;
-  if (!std::filesystem::is_directory(parsed.folder, error)) {
-    throw TableError("No folder " + parsed.folder.u8string());
-  }
   std::vector<PassPoint> points;
   try {
     points = ReadPasses(parsed);
   } catch (const LasError& las_error) {
     throw std::runtime_error(ShownLasError(las_error));
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(parsed.folder, error)) {
+    if (parsed.append) throw TableError("No folder " + parsed.folder.u8string());
+    std::filesystem::create_directories(parsed.folder, error);
+    if (error) {
+      throw TableError("Cannot create folder " + parsed.folder.u8string() + ": " + error.message());
+    }
   }
   double first = 1.0;
   if (parsed.append) {

@@ -1,9 +1,12 @@
 // zntcli las FILE [--json]: what a LAS file holds: version, wrap mode, NULL, the header
-// sections, the curves with their counts, ranges and means, the rows and the index range.
-// Texts are printed in UTF-8 whatever the file's encoding.
+// sections, the curves with their counts, ranges and means, the rows and the index range,
+// and what was read in place of the standard's forms (warnings: on standard error, and in
+// the JSON). Texts are printed in UTF-8 whatever the file's encoding.
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -39,7 +42,16 @@ CurveSummary Summarise(const LasCurve& curve) {
     if (value < summary.min) summary.min = value;
     if (value > summary.max) summary.max = value;
   }
-  if (summary.count > 0) summary.mean = sum / static_cast<double>(summary.count);
+  if (summary.count == 0) return summary;
+  const auto count = static_cast<double>(summary.count);
+  summary.mean = sum / count;
+  if (!std::isfinite(summary.mean)) {
+    // The sum overflowed although every value is finite: add the values divided first.
+    summary.mean = 0.0;
+    for (const double value : curve.values) {
+      if (!IsAbsentValue(value)) summary.mean += value / count;
+    }
+  }
   return summary;
 }
 
@@ -64,6 +76,26 @@ class Shown {
  private:
   bool cp1251_;
 };
+
+// The first and the last present value of the index.
+struct IndexRange {
+  std::optional<double> first;
+  std::optional<double> last;
+};
+
+IndexRange RangeOf(const LasCurve& index) {
+  IndexRange range;
+  for (const double value : index.values) {
+    if (IsAbsentValue(value)) continue;
+    if (!range.first) range.first = value;
+    range.last = value;
+  }
+  return range;
+}
+
+nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
 
 nlohmann::ordered_json Json(const LasFile& las) {
   const Shown shown(las);
@@ -90,8 +122,12 @@ nlohmann::ordered_json Json(const LasFile& las) {
                       {"max", NumberOrNull(any, summary.max)},
                       {"mean", NumberOrNull(any, summary.mean)}});
   }
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const LasWarning& warning : las.warnings) {
+    warnings.push_back({{"line", warning.line}, {"message", ShownLasText(warning.english)}});
+  }
   const LasCurve& index = las.Index();
-  const bool rows = las.rows > 0;
+  const IndexRange range = RangeOf(index);
   return {{"version", shown(las.version)},
           {"wrap", las.wrap},
           {"null", NumberOrNull(las.null_value.has_value(), las.null_value.value_or(0.0))},
@@ -101,8 +137,9 @@ nlohmann::ordered_json Json(const LasFile& las) {
           {"index",
            {{"mnemonic", shown(index.mnemonic)},
             {"unit", shown(index.unit)},
-            {"first", NumberOrNull(rows, rows ? index.values.front() : 0.0)},
-            {"last", NumberOrNull(rows, rows ? index.values.back() : 0.0)}}}};
+            {"first", OptionalNumber(range.first)},
+            {"last", OptionalNumber(range.last)}}},
+          {"warnings", std::move(warnings)}};
 }
 
 const char* EncodingName(LasEncoding encoding) {
@@ -124,9 +161,8 @@ void PrintText(const LasFile& las, const std::string& file, std::ostream& out) {
       << ", NULL " << (las.null_value ? NumberText(*las.null_value) : std::string("none"))
       << ", text " << EncodingName(las.encoding) << '\n';
   out << las.rows << " rows, index " << shown(index.mnemonic) << " (" << shown(index.unit) << ")";
-  if (las.rows > 0) {
-    out << " from " << NumberText(index.values.front()) << " to "
-        << NumberText(index.values.back());
+  if (const IndexRange range = RangeOf(index); range.first) {
+    out << " from " << NumberText(*range.first) << " to " << NumberText(*range.last);
   }
   out << "\n\nCurves (mnemonic, unit, values, min, max, mean, description):\n";
   for (const LasCurve& curve : las.curves) {
@@ -173,6 +209,10 @@ int RunLas(const std::vector<std::string>& args, std::ostream& out) {
     las = ReadLasFile(std::filesystem::u8path(*file));
   } catch (const LasError& error) {
     throw std::runtime_error(ShownLasError(error));
+  }
+  for (const LasWarning& warning : las.warnings) {
+    std::cerr << "zntcli las: warning: " << *file << ", line " << warning.line << ": "
+              << ShownLasText(warning.english) << '\n';
   }
   if (json) {
     out << Json(las).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';

@@ -50,9 +50,11 @@ struct LasSection {
 };
 
 // One curve (data column). `values` has one entry per data row; an absent value (the
-// file's NULL) is a quiet NaN. No value read from a file is NaN otherwise, because a text
-// that is not a finite number is refused.
+// file's NULL, in the index too) is a quiet NaN. No value read from a file is NaN
+// otherwise, because a text that is not a finite number is refused.
 struct LasCurve {
+  // Distinct in the file (ASCII case ignored): a curve without one is UNKNOWN, a repeated
+  // one is numbered (GR, GR:1, ...), as the ~C section's item still spells it.
   std::string mnemonic;
   std::string unit;
   std::string api_code;  // the item's value field (API or log codes), often empty
@@ -63,9 +65,17 @@ struct LasCurve {
 
 inline bool IsAbsentValue(double value) { return std::isnan(value); }
 
+// What the reader read in place of what the standard asks, and how: `english` for zntcli,
+// `russian` for the window, both without the file's name and line.
+struct LasWarning {
+  std::size_t line = 0;  // 1-based line of the file
+  std::string english;
+  std::string russian;
+};
+
 // What a LAS file holds.
 struct LasFile {
-  std::string version;    // VERS as written, e.g. "2.0" or "1.20"
+  std::string version;    // VERS as written, e.g. "2.0" or "1.20"; "2.0" when assumed
   int major_version = 0;  // 1, 2 or 3
   bool wrap = false;
   std::optional<double> null_value;  // NULL of ~W, when given
@@ -74,6 +84,7 @@ struct LasFile {
   std::vector<LasSection> sections;  // header sections in file order (not the data)
   std::vector<LasCurve> curves;      // in data column order; the first is the index
   std::size_t rows = 0;
+  std::vector<LasWarning> warnings;  // in line order
 
   const LasCurve& Index() const { return curves.front(); }
   // The curve with this mnemonic (ASCII case ignored), or null.

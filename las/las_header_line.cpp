@@ -22,6 +22,28 @@ std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line, bool at_firs
   return item;
 }
 
+std::optional<LasHeaderItem> SplitHeaderLineWithoutColon(std::string_view line) {
+  if (line.find(':') != std::string_view::npos) return std::nullopt;
+  const std::size_t dot = line.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view mnemonic = TrimLas(line.substr(0, dot));
+  bool names = false;
+  for (const char c : mnemonic) {
+    if (IsLasBlank(c)) return std::nullopt;  // words, not a mnemonic
+    const auto byte = static_cast<unsigned char>(c);
+    names = names || (byte >= '0' && byte <= '9') ||
+            ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') || byte >= 0x80;
+  }
+  if (!names) return std::nullopt;
+  std::size_t unit_end = dot + 1;
+  while (unit_end < line.size() && !IsLasBlank(line[unit_end])) ++unit_end;
+  LasHeaderItem item;
+  item.mnemonic = mnemonic;
+  item.unit = line.substr(dot + 1, unit_end - dot - 1);
+  item.value = TrimLas(line.substr(unit_end));
+  return item;
+}
+
 namespace {
 
 LasSectionKind KindByLetter(char letter) {

@@ -13,6 +13,11 @@ namespace znt {
 // colons, right of the colon). nullopt when the line has no dot or no colon after it.
 std::optional<LasHeaderItem> SplitHeaderLine(std::string_view line, bool at_first_colon = false);
 
+// A header line without any colon that is "MNEM.UNIT VALUE" otherwise: the item with an
+// empty description. nullopt when the line has a colon, has no dot, or its mnemonic is not
+// one word with a letter or digit (free text, a line of dashes).
+std::optional<LasHeaderItem> SplitHeaderLineWithoutColon(std::string_view line);
+
 // What a section line ("~..." without the tilde) opens, for a file of this major version
 // (0 while the version is not known yet). LAS 1.2 and 2.0 know a section by the letter
 // after the tilde; LAS 3.0 by its name (~Curve or ~Log_Definition, ~ASCII or ~Log_Data, and

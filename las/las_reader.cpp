@@ -1,16 +1,17 @@
 #include "las/las_reader.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "las/las_data_reader.h"
 #include "las/las_error.h"
 #include "las/las_header_line.h"
+#include "las/las_source_file.h"
 #include "las/las_text.h"
 
 namespace znt {
@@ -50,10 +51,16 @@ class LasParser {
   }
   void OpenSection(std::string_view title, std::uint64_t end_offset);
   void CloseSection();
+  void Warn(std::size_t line, std::string english, std::string russian);
   void HeaderLine(std::string_view line);
-  void FinishVersion(const LasSection& section);
+  void AddCurve(const LasHeaderItem& item);
+  // Reads the file as LAS 2.0, warning at `line` why.
+  void AssumeVersion2(std::size_t line, const std::string& english, const std::string& russian);
+  void FinishVersion(const LasSection& section, std::size_t section_line);
   void FinishWell(const LasSection& section);
   void StartData(std::uint64_t end_offset);
+  // The ~W section with NULL came after the data: its values become absent now.
+  void MarkNullsAbsent();
   const LasHeaderItem* FindItem(const LasSection& section, std::string_view mnemonic) const;
 
   std::string name_;
@@ -61,10 +68,14 @@ class LasParser {
   LasFile file_;
   std::size_t line_number_ = 0;
   std::optional<std::size_t> section_;  // index in file_.sections of the open header section
+  std::size_t section_line_ = 0;        // its section line
   bool free_text_ = false;              // the open section's lines are kept as they are
   std::unique_ptr<LasDataReader> data_;
   std::uint64_t data_offset_ = 0;
+  std::unordered_set<std::string> curve_names_;  // upper case
   bool version_known_ = false;
+  bool version_assumed_ = false;  // no VERS before the data: read as LAS 2.0
+  bool null_after_data_ = false;
   bool has_curve_section_ = false;
   bool has_data_ = false;
   bool utf8_mark_ = false;
@@ -112,6 +123,10 @@ void LasParser::Line(std::string_view line, std::uint64_t end_offset) {
   HeaderLine(trimmed);
 }
 
+void LasParser::Warn(std::size_t line, std::string english, std::string russian) {
+  file_.warnings.push_back({line, std::move(english), std::move(russian)});
+}
+
 void LasParser::HeaderLine(std::string_view line) {
   LasSection& section = file_.sections[*section_];
   std::optional<LasHeaderItem> item;
@@ -121,30 +136,50 @@ void LasParser::HeaderLine(std::string_view line) {
         section.kind == LasSectionKind::kWell && version_known_ && file_.major_version == 1;
     item = SplitHeaderLine(line, information_right);
   }
-  if (!item) {
-    switch (section.kind) {
-      case LasSectionKind::kVersion:
-      case LasSectionKind::kWell:
-      case LasSectionKind::kCurve:
-      case LasSectionKind::kParameter:
-        Fail(
-            line_number_,
-            "expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~" + section.name + " section",
-            "ожидалась строка \"МНЕМОНИКА.ЕДИНИЦА ЗНАЧЕНИЕ : ОПИСАНИЕ\" в секции ~" + section.name);
-      default:
-        item.emplace();
-        item->value = line;
+  const bool standard = section.kind != LasSectionKind::kOther &&
+                        section.kind != LasSectionKind::kCustom && !free_text_;
+  if (!item && standard) {
+    item = SplitHeaderLineWithoutColon(line);
+    if (item) {
+      Warn(line_number_, "a line without the colon: read as \"MNEMONIC.UNIT VALUE\"",
+           "строка без двоеточия: прочитана как \"МНЕМОНИКА.ЕДИНИЦА ЗНАЧЕНИЕ\"");
+    } else if (section.kind == LasSectionKind::kCurve) {
+      Warn(line_number_, "a line of the ~Curve section that names no curve: skipped",
+           "строка секции ~Curve без мнемоники кривой: пропущена");
+      return;
+    } else {
+      Warn(line_number_,
+           "not \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~" + section.name +
+               " section: kept as text",
+           "не строка \"МНЕМОНИКА.ЕДИНИЦА ЗНАЧЕНИЕ : ОПИСАНИЕ\" в секции ~" + section.name +
+               ": сохранена как текст");
     }
+  }
+  if (!item) {
+    item.emplace();
+    item->value = line;
   }
   item->line = line_number_;
-  if (section.kind == LasSectionKind::kCurve) {
-    if (item->mnemonic.empty()) {
-      Fail(line_number_, "expected a curve mnemonic before the dot",
-           "ожидалась мнемоника кривой перед точкой");
-    }
-    file_.curves.push_back({item->mnemonic, item->unit, item->value, item->description, false, {}});
-  }
+  if (section.kind == LasSectionKind::kCurve) AddCurve(*item);
   section.items.push_back(std::move(*item));
+}
+
+void LasParser::AddCurve(const LasHeaderItem& item) {
+  // Every curve gets a name of its own, so that each can be chosen by it.
+  const std::string base = item.mnemonic.empty() ? std::string("UNKNOWN") : item.mnemonic;
+  std::string name = base;
+  for (std::size_t number = 1; !curve_names_.insert(UpperAscii(name)).second; ++number) {
+    name = base + ":" + std::to_string(number);
+  }
+  if (item.mnemonic.empty()) {
+    Warn(line_number_, "a curve without a mnemonic: read as " + name,
+         "кривая без мнемоники: прочитана как " + name);
+  } else if (name != base) {
+    const std::string quoted = QuotedLas(name);
+    Warn(line_number_, "a second curve " + QuotedLas(base) + ": read as " + quoted,
+         "вторая кривая " + QuotedLas(base) + ": прочитана как " + quoted);
+  }
+  file_.curves.push_back({name, item.unit, item.value, item.description, false, {}});
 }
 
 void LasParser::OpenSection(std::string_view title, std::uint64_t end_offset) {
@@ -173,6 +208,7 @@ void LasParser::OpenSection(std::string_view title, std::uint64_t end_offset) {
   if (line.kind == LasSectionKind::kCurve) has_curve_section_ = true;
   file_.sections.push_back(std::move(section));
   section_ = file_.sections.size() - 1;
+  section_line_ = line_number_;
 }
 
 void LasParser::CloseSection() {
@@ -184,30 +220,44 @@ void LasParser::CloseSection() {
   }
   if (!section_) return;
   const LasSection& section = file_.sections[*section_];
-  if (section.kind == LasSectionKind::kVersion) FinishVersion(section);
+  if (section.kind == LasSectionKind::kVersion) FinishVersion(section, section_line_);
   if (section.kind == LasSectionKind::kWell) FinishWell(section);
   section_.reset();
 }
 
-void LasParser::FinishVersion(const LasSection& section) {
+void LasParser::AssumeVersion2(std::size_t line, const std::string& english,
+                               const std::string& russian) {
+  Warn(line, english + ": read as LAS 2.0", russian + ": файл прочитан как LAS 2.0");
+  file_.version = "2.0";
+  file_.major_version = 2;
+  version_known_ = true;
+  version_assumed_ = true;
+}
+
+void LasParser::FinishVersion(const LasSection& section, std::size_t section_line) {
+  // A ~V after the data cannot change how the data was read: only its texts are kept.
+  if (has_data_) return;
   const LasHeaderItem* vers = FindItem(section, "VERS");
   if (vers == nullptr) {
-    Fail(line_number_, "the ~V section has no VERS line", "в секции ~V нет строки VERS");
+    AssumeVersion2(section_line, "the ~V section has no VERS line", "в секции ~V нет строки VERS");
+  } else {
+    const std::optional<double> number = ParseLasNumber(vers->value);
+    if (!number || *number < 1.0 || *number >= 4.0) {
+      const std::string found = QuotedLas(vers->value);
+      Fail(vers->line, "expected VERS 1.2, 2.0 or 3.0, found \"" + found + "\"",
+           "ожидалась версия VERS 1.2, 2.0 или 3.0, найдено \"" + found + "\"");
+    }
+    file_.version = vers->value;
+    file_.major_version = static_cast<int>(*number);
   }
-  const std::optional<double> number = ParseLasNumber(vers->value);
-  if (!number || *number < 1.0 || *number >= 4.0) {
-    Fail(vers->line, "expected VERS 1.2, 2.0 or 3.0, found \"" + vers->value + "\"",
-         "ожидалась версия VERS 1.2, 2.0 или 3.0, найдено \"" + vers->value + "\"");
-  }
-  file_.version = vers->value;
-  file_.major_version = static_cast<int>(*number);
-  // A file without WRAP reads as unwrapped: a wrapped one then fails on its first row.
+  // A file without WRAP reads as unwrapped: a wrapped one then reads as one stream.
   if (const LasHeaderItem* wrap = FindItem(section, "WRAP")) {
     if (EqualsIgnoringCase(wrap->value, "YES")) {
       file_.wrap = true;
     } else if (!EqualsIgnoringCase(wrap->value, "NO")) {
-      Fail(wrap->line, "expected WRAP YES or NO, found \"" + wrap->value + "\"",
-           "ожидалось WRAP YES или NO, найдено \"" + wrap->value + "\"");
+      const std::string found = QuotedLas(wrap->value);
+      Fail(wrap->line, "expected WRAP YES or NO, found \"" + found + "\"",
+           "ожидалось WRAP YES или NO, найдено \"" + found + "\"");
     }
   }
   if (const LasHeaderItem* dlm = FindItem(section, "DLM"); dlm && file_.major_version >= 3) {
@@ -216,8 +266,9 @@ void LasParser::FinishVersion(const LasSection& section) {
     } else if (EqualsIgnoringCase(dlm->value, "TAB")) {
       file_.delimiter = '\t';
     } else if (!EqualsIgnoringCase(dlm->value, "SPACE")) {
-      Fail(dlm->line, "expected DLM SPACE, TAB or COMMA, found \"" + dlm->value + "\"",
-           "ожидалось DLM SPACE, TAB или COMMA, найдено \"" + dlm->value + "\"");
+      const std::string found = QuotedLas(dlm->value);
+      Fail(dlm->line, "expected DLM SPACE, TAB or COMMA, found \"" + found + "\"",
+           "ожидалось DLM SPACE, TAB или COMMA, найдено \"" + found + "\"");
     }
   }
   version_known_ = true;
@@ -228,15 +279,17 @@ void LasParser::FinishWell(const LasSection& section) {
   if (null == nullptr || null->value.empty()) return;
   file_.null_value = ParseLasNumber(null->value);
   if (!file_.null_value) {
-    Fail(null->line, "expected a number as the NULL value, found \"" + null->value + "\"",
-         "ожидалось число в значении NULL, найдено \"" + null->value + "\"");
+    const std::string found = QuotedLas(null->value);
+    Fail(null->line, "expected a number as the NULL value, found \"" + found + "\"",
+         "ожидалось число в значении NULL, найдено \"" + found + "\"");
   }
+  null_after_data_ = has_data_;
 }
 
 void LasParser::StartData(std::uint64_t end_offset) {
   if (!version_known_) {
-    Fail(line_number_, "the data section comes before the ~V section",
-         "секция данных расположена до секции ~V");
+    AssumeVersion2(line_number_, "the data section comes without a ~V section before it",
+                   "перед секцией данных нет секции ~V");
   }
   if (file_.curves.empty()) {
     Fail(line_number_, "the data section comes without curves: no ~C section before it defines any",
@@ -258,9 +311,22 @@ void LasParser::StartData(std::uint64_t end_offset) {
       std::make_unique<LasDataReader>(file_, name_, size_ > end_offset ? size_ - end_offset : 0);
 }
 
+void LasParser::MarkNullsAbsent() {
+  for (LasCurve& curve : file_.curves) {
+    for (double& value : curve.values) {
+      if (value == *file_.null_value) value = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+}
+
 LasFile LasParser::Finish() {
   CloseSection();
-  if (!version_known_) Fail(0, "no ~V section with VERS and WRAP", "нет секции ~V с VERS и WRAP");
+  if (!version_known_) {
+    if (file_.curves.empty())
+      Fail(0, "no ~V section with VERS and WRAP", "нет секции ~V с VERS и WRAP");
+    AssumeVersion2(line_number_, "no ~V section", "нет секции ~V");
+  }
+  if (null_after_data_) MarkNullsAbsent();
   if (!has_curve_section_ || file_.curves.empty()) {
     Fail(0, "no ~C section defining the curves", "нет секции ~C с описанием кривых");
   }
@@ -340,25 +406,8 @@ LasFile ParseLasText(std::string_view text, const std::string& name) {
 }
 
 LasFile ReadLasFile(const std::filesystem::path& path) {
-  const std::string name = path.u8string();
-  const auto fail = [&name](const char* english, const char* russian) {
-    const std::string reason = std::strerror(errno);
-    throw LasError(name, 0, std::string(english) + ": " + reason,
-                   std::string(russian) + ": " + reason);
-  };
-  std::error_code size_error;
-  if (std::filesystem::is_directory(path, size_error)) {
-    throw LasError(name, 0, "is a folder, not a file", "это папка, а не файл");
-  }
-#ifdef _WIN32
-  std::FILE* opened = _wfopen(path.c_str(), L"rb");
-#else
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
-#endif
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(opened, &std::fclose);
-  if (!stream) fail("cannot open the file", "не удаётся открыть файл");
-  const std::uintmax_t size = std::filesystem::file_size(path, size_error);
-  LasParser parser(name, size_error ? 0 : static_cast<std::uint64_t>(size));
+  LasSourceFile source(path);
+  LasParser parser(path.u8string(), source.Size());
   LineFeeder feeder(parser);
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<char> buffer(kPiece);
@@ -369,11 +418,8 @@ LasFile ReadLasFile(const std::filesystem::path& path) {
       if (held > kLongestLine) parser.FailLongLine();
       buffer.resize(buffer.size() * 2);
     }
-    const std::size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, stream.get());
-    if (got == 0) {
-      if (std::ferror(stream.get())) fail("cannot read the file", "не удаётся прочитать файл");
-      break;
-    }
+    const std::size_t got = source.Read(buffer.data() + held, buffer.size() - held);
+    if (got == 0) break;
     const std::size_t used = feeder.Feed(buffer.data(), held + got, offset);
     held = held + got - used;
     std::memmove(buffer.data(), buffer.data() + used, held);

@@ -1,5 +1,6 @@
 #include "las/las_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -72,6 +73,23 @@ bool IsValidUtf8(std::string_view bytes) {
     i += length;
   }
   return true;
+}
+
+std::string LasNumberText(double value) {
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return {text.data(), result.ptr};
+}
+
+std::string QuotedLas(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  if (text.size() <= kLongest) return std::string(text);
+  std::size_t cut = kLongest;
+  // Back over UTF-8 continuation bytes, at most the three a character may have.
+  for (int step = 0; step < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++step) {
+    --cut;
+  }
+  return std::string(text.substr(0, cut)) + "...";
 }
 
 std::optional<double> ParseLasNumber(std::string_view text) {

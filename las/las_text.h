@@ -19,6 +19,13 @@ std::string UpperAscii(std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 
+// The file's text as a message quotes it: whole up to 40 bytes, else its first 40 bytes
+// (not ending inside a UTF-8 character) and "...". A file's text may be megabytes long.
+std::string QuotedLas(std::string_view text);
+
+// Shortest text of a finite value, with a full stop whatever the locale.
+std::string LasNumberText(double value);
+
 // A LAS number: optional sign, digits with an optional full stop, an optional exponent,
 // nothing else; nullopt for any other text and for values that are not finite doubles.
 // Locale-free (std::from_chars).

@@ -1,7 +1,7 @@
 #include "las/pass_point.h"
 
 #include <array>
-#include <charconv>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -12,64 +12,68 @@
 namespace znt {
 namespace {
 
-// Shortest text of a finite value, with a full stop whatever the locale.
-std::string Number(double value) {
-  std::array<char, 32> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-  return {text.data(), result.ptr};
-}
-
-// The error for a second curve `mnemonic` of the file `name`, at `column` after the one at
-// `first_column` (columns from 0).
-LasError AmbiguousCurve(const std::string& name, const std::string& mnemonic,
-                        std::size_t first_column, std::size_t column) {
-  const std::string first = std::to_string(first_column + 1);
-  const std::string second = std::to_string(column + 1);
-  return {name, 0,
-          "more than one curve " + mnemonic + " (columns " + first + " and " + second +
-              "): which one is meant cannot be told",
-          "несколько кривых " + mnemonic + " (столбцы " + first + " и " + second +
-              "): неясно, какая из них нужна"};
-}
-
 const LasCurve& RequireCurve(const LasFile& las, const std::string& name,
                              const std::string& mnemonic) {
   const LasCurve* curve = las.FindCurve(mnemonic);
   if (curve == nullptr) {
+    // The list is cut as a quoted text is: a file may define thousands of curves.
+    constexpr std::size_t kListed = 12;
     std::string known;
-    for (const LasCurve& each : las.curves) known += (known.empty() ? "" : ", ") + each.mnemonic;
-    throw LasError(name, 0, "no curve " + mnemonic + " (the file has " + known + ")",
-                   "нет кривой " + mnemonic + " (в файле: " + known + ")");
-  }
-  // Two curves of one name (files hold them: two runs of a tool) cannot be told apart; the
-  // mean of the first could be the wrong pass.
-  std::size_t first_column = 0;
-  for (std::size_t column = 0; column < las.curves.size(); ++column) {
-    if (!EqualsIgnoringCase(las.curves[column].mnemonic, mnemonic)) continue;
-    if (&las.curves[column] == curve) {
-      first_column = column;
-      continue;
+    for (std::size_t i = 0; i < las.curves.size() && i < kListed; ++i) {
+      known += (i == 0 ? "" : ", ") + QuotedLas(las.curves[i].mnemonic);
     }
-    throw AmbiguousCurve(name, mnemonic, first_column, column);
+    if (las.curves.size() > kListed) known += ", ...";
+    const std::string wanted = QuotedLas(mnemonic);
+    throw LasError(name, 0, "no curve " + wanted + " (the file has " + known + ")",
+                   "нет кривой " + wanted + " (в файле: " + known + ")");
   }
   return *curve;
+}
+
+// The mean of the curve's values in the rows that take part, scaled by `factor`; throws
+// when it is too large for a double.
+double Mean(const std::vector<double>& values, const std::vector<std::size_t>& rows, double sum,
+            double factor, const std::string& name, const LasCurve& curve) {
+  const auto count = static_cast<double>(rows.size());
+  double mean = sum / count;
+  if (!std::isfinite(mean)) {
+    // The sum overflowed although every value is finite: add the values divided first.
+    mean = 0.0;
+    for (const std::size_t row : rows) mean += values[row] / count;
+  }
+  mean *= factor;
+  if (!std::isfinite(mean)) {
+    const std::string mnemonic = QuotedLas(curve.mnemonic);
+    throw LasError(name, 0,
+                   "the mean of curve " + mnemonic + " is too large to be stored as a number",
+                   "среднее кривой " + mnemonic + " слишком велико, чтобы сохранить его числом");
+  }
+  return mean;
 }
 
 }  // namespace
 
 std::optional<double> MetresPerHourFactor(std::string_view unit) {
-  static constexpr std::array<std::pair<std::string_view, double>, 6> kFactors{{
-      {"FT/MIN", 0.3048 * 60.0},
-      {"F/MIN", 0.3048 * 60.0},
-      {"M/MIN", 60.0},
-      {"M/S", 3600.0},
-      {"M/H", 1.0},
-      {"M/HR", 1.0},
-  }};
-  const std::string_view trimmed = TrimLas(unit);
-  for (const auto& [known, factor] : kFactors) {
-    if (EqualsIgnoringCase(trimmed, known)) return factor;
+  const std::string upper = UpperAscii(TrimLas(unit));
+  if (upper == "FPM") return 0.3048 * 60.0;
+  if (upper == "FPH") return 0.3048;
+  if (upper == "MPM") return 60.0;
+  const std::size_t slash = upper.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string length = upper.substr(0, slash);
+  const std::string time = upper.substr(slash + 1);
+  double metres = 0.0;
+  if (length == "M" || length == "METER" || length == "METERS" || length == "METRE" ||
+      length == "METRES") {
+    metres = 1.0;
+  } else if (length == "FT" || length == "F" || length == "FEET" || length == "FOOT") {
+    metres = 0.3048;
+  } else {
+    return std::nullopt;
   }
+  if (time == "S" || time == "SEC") return metres * 3600.0;
+  if (time == "MIN" || time == "MN") return metres * 60.0;
+  if (time == "H" || time == "HR" || time == "HOUR") return metres;
   return std::nullopt;
 }
 
@@ -92,51 +96,76 @@ PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
   const double top = options.top.value_or(-std::numeric_limits<double>::infinity());
   const double base = options.base.value_or(std::numeric_limits<double>::infinity());
   if (interval && NormalisedIndexUnit(las.Index().unit) != NormalisedIndexUnit(interval_unit)) {
-    throw LasError(name, 0,
-                   "the index " + las.Index().mnemonic + " is in \"" + las.Index().unit +
-                       "\", the interval in \"" + interval_unit + "\"",
-                   "индекс " + las.Index().mnemonic + " задан в \"" + las.Index().unit +
-                       "\", а интервал в \"" + interval_unit + "\"");
+    const std::string index = QuotedLas(las.Index().mnemonic);
+    const std::string unit = QuotedLas(las.Index().unit);
+    const std::string wanted = QuotedLas(interval_unit);
+    throw LasError(
+        name, 0,
+        "the index " + index + " is in \"" + unit + "\", the interval in \"" + wanted + "\"",
+        "индекс " + index + " задан в \"" + unit + "\", а интервал в \"" + wanted + "\"");
   }
   std::optional<double> factor = MetresPerHourFactor(speed.unit);
   if (!factor) factor = options.speed_factor;
   if (!factor) {
+    const std::string mnemonic = QuotedLas(speed.mnemonic);
+    const std::string unit = QuotedLas(speed.unit);
     throw LasError(name, 0,
-                   "the speed curve " + speed.mnemonic + " is in \"" + speed.unit +
-                       "\", a unit without a known conversion to m/h (FT/MIN, F/MIN, M/MIN, "
-                       "M/S, M/H, M/HR); give the factor to m/h",
-                   "кривая скорости " + speed.mnemonic + " задана в \"" + speed.unit +
-                       "\", единицах без известного пересчёта в м/ч (FT/MIN, F/MIN, M/MIN, "
-                       "M/S, M/H, M/HR); укажите множитель для пересчёта в м/ч");
+                   "the speed curve " + mnemonic + " is in \"" + unit +
+                       "\", a unit without a known conversion to m/h (M or FT per S, MIN or "
+                       "H); give the factor to m/h",
+                   "кривая скорости " + mnemonic + " задана в \"" + unit +
+                       "\", единицах без известного пересчёта в м/ч (M или FT в S, MIN или "
+                       "H); укажите множитель для пересчёта в м/ч");
   }
   const std::vector<double>& index = las.Index().values;
   double speed_sum = 0.0;
   double value_sum = 0.0;
-  std::size_t count = 0;
+  std::vector<std::size_t> rows;
   for (std::size_t row = 0; row < las.rows; ++row) {
-    if (index[row] < top || index[row] > base) continue;
+    // A row whose index is absent has no place in the log: it is in no interval.
+    if (IsAbsentValue(index[row]) || index[row] < top || index[row] > base) continue;
     const double v = speed.values[row];
     const double y = value.values[row];
     if (IsAbsentValue(v) || IsAbsentValue(y)) continue;
     speed_sum += v;
     value_sum += y;
-    ++count;
+    rows.push_back(row);
   }
-  if (count == 0) {
-    const std::string where =
-        interval ? " in [" + Number(top) + ", " + Number(base) + "] " + interval_unit : "";
-    throw LasError(
-        name, 0, "no row with values of both " + speed.mnemonic + " and " + value.mnemonic + where,
-        "нет строк со значениями и " + speed.mnemonic + ", и " + value.mnemonic +
-            (interval ? " в интервале [" + Number(top) + ", " + Number(base) + "] " + interval_unit
-                      : ""));
+  if (rows.empty()) {
+    const std::string where = interval ? " [" + LasNumberText(top) + ", " + LasNumberText(base) +
+                                             "] " + QuotedLas(interval_unit)
+                                       : "";
+    throw LasError(name, 0,
+                   "no row with values of both " + QuotedLas(speed.mnemonic) + " and " +
+                       QuotedLas(value.mnemonic) + (interval ? " in" + where : ""),
+                   "нет строк со значениями и " + QuotedLas(speed.mnemonic) + ", и " +
+                       QuotedLas(value.mnemonic) + (interval ? " в интервале" + where : ""));
   }
   PassPoint point;
   point.file = file;
-  point.speed = speed_sum / static_cast<double>(count) * *factor;
-  point.value = value_sum / static_cast<double>(count);
-  point.count = count;
+  point.speed = Mean(speed.values, rows, speed_sum, *factor, name, speed);
+  point.value = Mean(value.values, rows, value_sum, 1.0, name, value);
+  point.count = rows.size();
+  point.speed_unit = speed.unit;
+  point.top = options.top;
+  point.base = options.base;
+  point.index_unit = interval_unit;
   return point;
+}
+
+std::optional<std::size_t> GuessSpeedCurve(const LasFile& file,
+                                           const std::vector<std::string>& mnemonics) {
+  for (std::size_t i = 0; i < mnemonics.size(); ++i) {
+    if (MetresPerHourFactor(file.FindCurve(mnemonics[i])->unit)) return i;
+  }
+  static constexpr std::array<std::string_view, 7> kSpeedNames{"CS",   "SPD",  "SPEED",     "CSPD",
+                                                               "LSPD", "TSPD", "CABLESPEED"};
+  for (std::size_t i = 0; i < mnemonics.size(); ++i) {
+    for (const std::string_view known : kSpeedNames) {
+      if (EqualsIgnoringCase(mnemonics[i], known)) return i;
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files) {

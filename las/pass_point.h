@@ -22,17 +22,23 @@ struct PassOptions {
   std::optional<double> speed_factor;
 };
 
-// One point: X = mean speed in m/h, Y = mean value, over the rows of the interval where both
-// curves have a value.
+// One point: X = mean speed in m/h, Y = mean value, over the rows of the interval where the
+// index and both curves have a value.
 struct PassPoint {
   std::filesystem::path file;
   double speed = 0.0;  // m/h
   double value = 0.0;
-  std::size_t count = 0;  // rows that took part
+  std::size_t count = 0;   // rows that took part
+  std::string speed_unit;  // the speed curve's unit as the file spells it
+  // The interval asked for, in `index_unit` (the first file's); none for the whole file.
+  std::optional<double> top;
+  std::optional<double> base;
+  std::string index_unit;
 };
 
-// Multiplier from a speed unit to metres per hour (FT/MIN, F/MIN, M/MIN, M/S, M/H, M/HR,
-// in any case), or nullopt for another unit.
+// Multiplier from a speed unit to metres per hour (feet or metres per second, minute or
+// hour in their usual spellings: FT/MIN, F/MIN, FPM, M/MIN, M/MN, M/S, M/SEC, M/H, M/HR,
+// FT/HR, FT/S, ...; any case), or nullopt for another unit.
 std::optional<double> MetresPerHourFactor(std::string_view unit);
 
 // The unit in one spelling for comparing index units: F, FT, FEET -> FT; M, METER(S),
@@ -40,14 +46,19 @@ std::optional<double> MetresPerHourFactor(std::string_view unit);
 std::string NormalisedIndexUnit(std::string_view unit);
 
 // The point of one pass read from `file`. Throws LasError naming the file when a curve is
-// missing or more than one curve has its name, the interval holds no row with both values,
-// the index unit is not `interval_unit` (when an interval is given) or the speed unit is
-// unknown without a factor.
+// missing, the interval holds no row with both values, the index unit is not
+// `interval_unit` (when an interval is given), the speed unit is unknown without a factor,
+// or a mean is too large for a number.
 PassPoint BuildPassPoint(const LasFile& las, const std::filesystem::path& file,
                          const PassOptions& options, const std::string& interval_unit);
 
 // The mnemonics that every file has as a curve (other than its index), in the first file's
 // order; ASCII case is ignored.
 std::vector<std::string> SharedCurveMnemonics(const std::vector<LasFile>& files);
+
+// The shared curve to offer first as the cable speed: the first in a speed unit, else the
+// first named as one usually is (CS, SPEED, ...); nullopt when none looks like a speed.
+std::optional<std::size_t> GuessSpeedCurve(const LasFile& file,
+                                           const std::vector<std::string>& mnemonics);
 
 }  // namespace znt

@@ -38,6 +38,8 @@ std::string Shown(std::string_view text) {
 
 std::string ShownLasError(const LasError& error) { return Shown(error.what()); }
 
+std::string ShownLasText(const std::string& text) { return Shown(text); }
+
 std::string ShownLasErrorRussian(const LasError& error) { return Shown(error.Russian()); }
 
 }  // namespace znt

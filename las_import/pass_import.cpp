@@ -26,7 +26,7 @@ MeasurementRecord PointRecord(const PassPoint& point, double number) {
   record[Field::X] = point.speed;
   record[Field::Y] = point.value;
   record[Field::METKA] = std::int32_t{1};
-  record[Field::PRIM] = PassNote(point.file);
+  record[Field::PRIM] = PassNote(point);
   return record;
 }
 
@@ -119,12 +119,23 @@ void PutInPlaceUnlessExists(const std::filesystem::path& staging,
 
 }  // namespace
 
-Cp1251Text PassNote(const std::filesystem::path& file) {
-  const std::string name = file.filename().u8string();
-  // A name that is not UTF-8 is taken as the Windows-1251 bytes it most likely is.
-  Cp1251Text note = IsValidUtf8(name) ? Cp1251Replacing(name) : Cp1251Text::FromBytes(name);
-  if (note.size() > static_cast<std::size_t>(kNoteLength)) {
-    note.MutableBytes().resize(static_cast<std::size_t>(kNoteLength));
+Cp1251Text PassNote(const PassPoint& point) {
+  // A text that is not UTF-8 is taken as the Windows-1251 bytes it most likely is.
+  const auto cp1251 = [](const std::string& text) {
+    return IsValidUtf8(text) ? Cp1251Replacing(text) : Cp1251Text::FromBytes(text);
+  };
+  Cp1251Text note = cp1251(point.file.filename().u8string());
+  if (point.top || point.base) {
+    std::string interval = " " + (point.top ? LasNumberText(*point.top) : std::string()) + "-" +
+                           (point.base ? LasNumberText(*point.base) : std::string());
+    note += Cp1251Text::FromAscii(interval);
+    if (!point.index_unit.empty()) note += Cp1251Text::FromAscii(" ") + cp1251(point.index_unit);
+  }
+  // The end (the interval, the file's number and extension) tells passes apart best.
+  constexpr auto kLength = static_cast<std::size_t>(kNoteLength);
+  if (note.size() > kLength) {
+    std::string& bytes = note.MutableBytes();
+    bytes.erase(0, bytes.size() - kLength);
   }
   return note;
 }

@@ -11,10 +11,11 @@ namespace znt {
 
 class TableCursor;
 
-// The note (PRIM) of a pass's point: the file's name (with its extension) in Windows-1251,
-// cut to the note's 48 characters. A character Windows-1251 cannot hold becomes '?'; a name
-// that is not UTF-8 is taken as Windows-1251 bytes already.
-Cp1251Text PassNote(const std::filesystem::path& file);
+// The note (PRIM) of a pass's point: the file's name (with its extension) and, when one was
+// given, the interval ("down1.las 1500-1520 M"), in Windows-1251; longer than the note's 48
+// characters, its end is kept. A character Windows-1251 cannot hold becomes '?'; a text that
+// is not UTF-8 is taken as Windows-1251 bytes already.
+Cp1251Text PassNote(const PassPoint& point);
 
 // The number the first of `count` new points gets: one after the whole part of the highest
 // NUM of the table the cursor reads (1 for a table without numbered records).

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "cli/zntcli_process.h"
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
@@ -49,7 +53,8 @@ TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json las = nlohmann::json::parse(run.out);
   EXPECT_EQ(Keys(las), (std::set<std::string>{"version", "wrap", "null", "sections", "curves",
-                                              "rows", "index"}));
+                                              "rows", "index", "warnings"}));
+  EXPECT_EQ(las["warnings"], nlohmann::json::array());
   EXPECT_EQ(las["version"], "2.0");
   EXPECT_EQ(las["wrap"], false);
   EXPECT_EQ(las["null"], -999.25);
@@ -107,6 +112,32 @@ TEST(LasCliTest, MalformedFileFailsWithItsLine) {
   EXPECT_NE(cp.err.find("плохой.las, line 7: expected a number for curve СКОР, found \"два\""),
             std::string::npos)
       << cp.err;
+}
+
+// A file from the field not quite to the standard: read, each warning a line on standard
+// error and an entry of the JSON.
+TEST(LasCliTest, WarningsOnStandardErrorAndInTheJson) {
+  const TempDir scratch;
+  const std::filesystem::path file = scratch.Path() / "field.las";
+  WriteFileBytes(file,
+                 "~V\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\nGR.API :\nGR.API :\n~A\n"
+                 "-999.25 1 2\n1 3 4\n");
+  const CliRun text = Zntcli(scratch.Path(), {"las", file.string()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "zntcli las: warning: " + file.string() +
+                          ", line 1: the ~V section has no VERS line: read as LAS 2.0\n"
+                          "zntcli las: warning: " +
+                          file.string() + ", line 8: a second curve GR: read as GR:1\n");
+  EXPECT_NE(text.out.find("  GR:1\tAPI\t2\t"), std::string::npos) << text.out;
+  const CliRun json = Zntcli(scratch.Path(), {"las", file.string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json las = nlohmann::json::parse(json.out);
+  EXPECT_EQ(las["warnings"], nlohmann::json::parse(R"([
+      {"line": 1, "message": "the ~V section has no VERS line: read as LAS 2.0"},
+      {"line": 8, "message": "a second curve GR: read as GR:1"}])"));
+  // The NULL index is absent: neither counted nor the first of the range.
+  EXPECT_EQ(las["curves"][0]["count"], 1);
+  EXPECT_EQ(las["index"]["first"], 1.0);
 }
 
 // One pass: depth 99.5..102.5 m, the interval 100..102 holding `speeds` and `values` at
@@ -171,7 +202,7 @@ TEST_F(ImportLasTest, FourPassesImportedAndCalculated) {
     EXPECT_EQ(table.ReadReal(Field::Y), expected[row][1]);
     EXPECT_EQ(table.ReadInteger(Field::METKA), 1);
     EXPECT_EQ(Utf8FromCp1251(table.ReadText(Field::PRIM, '.')),
-              "проход_" + std::to_string(row + 1) + ".las");
+              "проход_" + std::to_string(row + 1) + ".las 100-102 M");
   }
   table.Close();
 
@@ -213,6 +244,50 @@ TEST_F(ImportLasTest, NothingIsWrittenWhenAnyFileFails) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("exists already"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadFileBytes(table_.Path() / "zNT.DBF"), before);
+}
+
+// A folder that does not exist yet is created; a pass read with warnings imports with them
+// on standard error.
+TEST_F(ImportLasTest, IntoANewFolderWithWarnings) {
+  std::string pass = ReadFileBytes(Pass(2));
+  const std::string vers = "VERS. 2.0 :\r\n";
+  pass.erase(pass.find(vers), vers.size());
+  WriteFileBytes(Pass(2), pass);
+  const std::filesystem::path folder = table_.Path() / "well 112" / "station 1500";
+  const CliRun imported = Zntcli(table_.Path(), Import(folder));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "zntcli import-las: warning: " + Pass(2).u8string() +
+                              ", line 1: the ~V section has no VERS line: read as LAS 2.0\n");
+  TableCursor table(TableAtPath(folder / "zNT.DBF"));
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 4);
+  // With --append the table must be there: no folder is made for it.
+  const CliRun appended = Zntcli(table_.Path(), Import(table_.Path() / "elsewhere", {"--append"}));
+  EXPECT_EQ(appended.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(table_.Path() / "elsewhere"));
+}
+
+// What cannot give a point is refused naming the LAS file: a FIFO (at once, not waiting for
+// a writer), and a mean too large for a number.
+TEST_F(ImportLasTest, RefusalsNameTheLasFile) {
+  WriteFileBytes(Pass(1),
+                 "~V\nVERS. 2.0 :\n~C\nDEPT.M :\nCS.M/S :\nRPS.RPS :\n~A\n"
+                 "100 1e308 1\n101 1e308 1\n");
+  const CliRun huge = Zntcli(table_.Path(), Import(table_.Path()));
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.err.find("проход_2.las: the mean of curve CS is too large"), std::string::npos)
+      << huge.err;
+#ifndef _WIN32
+  std::filesystem::remove(Pass(1));
+  ASSERT_EQ(mkfifo(Pass(1).c_str(), 0600), 0);
+  const CliRun fifo = Zntcli(table_.Path(), Import(table_.Path()));
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("проход_2.las: is not a regular file"), std::string::npos) << fifo.err;
+  const CliRun las = Zntcli(table_.Path(), {"las", Pass(1).u8string()});
+  EXPECT_EQ(las.status, 1);
+  EXPECT_NE(las.err.find("проход_2.las: is not a regular file"), std::string::npos) << las.err;
+#endif
+  EXPECT_FALSE(std::filesystem::exists(table_.Path() / "zNT.DBF"));
 }
 
 // The mnemonics are typed in UTF-8; a Windows-1251 file spells Cyrillic ones in its bytes.

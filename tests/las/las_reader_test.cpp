@@ -9,7 +9,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "las/las_error.h"
 #include "las/las_file.h"
@@ -258,10 +263,10 @@ TEST(LasFormsTest, LoneCrEndsLines) {
   }
 }
 
-TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueButNeverTheIndex) {
+TEST(LasFormsTest, NullEqualsEveryWritingOfItsValueInTheIndexToo) {
   const LasFile las = ParseLasText(
       Las(kV20, kNull, kTwoCurves, "-999.25 -999.2500\n1 -999.250\n2 -999.24\n"), "null.las");
-  EXPECT_EQ(las.Index().values[0], -999.25);
+  EXPECT_TRUE(IsAbsentValue(las.Index().values[0]));
   EXPECT_TRUE(IsAbsentValue(las.curves[1].values[0]));
   EXPECT_TRUE(IsAbsentValue(las.curves[1].values[1]));
   EXPECT_EQ(las.curves[1].values[2], -999.24);
@@ -351,6 +356,171 @@ TEST(LasFormsTest, FileWithoutLineEndsIsRefused) {
   }
 }
 
+// Files from the field that are not quite to the standard: read, with a warning naming the
+// line of each thing read in place of the standard's form.
+struct TolerantCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> curves;  // mnemonics as read
+  std::size_t rows;
+  std::vector<std::pair<std::size_t, std::string>> warnings;  // line, part of the English text
+};
+
+class TolerantTest : public ::testing::TestWithParam<TolerantCase> {};
+
+TEST_P(TolerantTest, ReadsWithWarnings) {
+  const TolerantCase& tolerant = GetParam();
+  const LasFile las = ParseLasText(tolerant.text, "field.las");
+  std::vector<std::string> curves;
+  for (const LasCurve& curve : las.curves) curves.push_back(curve.mnemonic);
+  EXPECT_EQ(curves, tolerant.curves);
+  EXPECT_EQ(las.rows, tolerant.rows);
+  for (const LasCurve& curve : las.curves) EXPECT_EQ(curve.values.size(), las.rows);
+  ASSERT_EQ(las.warnings.size(), tolerant.warnings.size());
+  for (std::size_t i = 0; i < las.warnings.size(); ++i) {
+    EXPECT_EQ(las.warnings[i].line, tolerant.warnings[i].first) << las.warnings[i].english;
+    EXPECT_NE(las.warnings[i].english.find(tolerant.warnings[i].second), std::string::npos)
+        << las.warnings[i].english;
+    EXPECT_FALSE(las.warnings[i].russian.empty());
+  }
+}
+
+const std::string kKeptAsText = "\"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~";
+const std::vector<std::string> kDeptSpd{"DEPT", "SPD"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TolerantTest,
+    ::testing::Values(
+        TolerantCase{"WellLineWithoutDelimiters",
+                     Las(kV20, "NULL -999.25\nWell 112 logged twice\n", kTwoCurves, "1 2\n"),
+                     kDeptSpd,
+                     1,
+                     {{5, kKeptAsText + "Well section: kept as text"}, {6, kKeptAsText + "Well"}}},
+        TolerantCase{"ParameterFreeTextAndDashes",
+                     Las(kV20, "", kTwoCurves, "1 2\n").insert(0, "~P\n--------\nRun 2 : repeat\n"),
+                     kDeptSpd,
+                     1,
+                     {{2, kKeptAsText + "Parameter section"}, {3, kKeptAsText + "Parameter"}}},
+        TolerantCase{"HeaderLineWithoutColon",
+                     Las(kV20, "STRT.M 1500\n", "DEPT.M\nSPD.M/MIN : speed\n", "1 2\n"),
+                     kDeptSpd,
+                     1,
+                     {{5, "a line without the colon"}, {7, "a line without the colon"}}},
+        TolerantCase{
+            "CurveLinesThatNameNoCurve",
+            Las(kV20, "", "------------------\nDEPT.M :\nCurves of pass 2\nSPD.M/MIN :\n", "1 2\n"),
+            kDeptSpd,
+            1,
+            {{6, "names no curve: skipped"}, {8, "names no curve: skipped"}}},
+        TolerantCase{
+            "CurvesWithoutMnemonic",
+            Las(kV20, "", "DEPT.M :\n  .OHMM  : 5 RXO RESISTIVITY\n..OHMM : RXO 2\n", "1 2 3\n"),
+            {"DEPT", "UNKNOWN", "UNKNOWN:1"},
+            1,
+            {{7, "a curve without a mnemonic: read as UNKNOWN"}, {8, "read as UNKNOWN:1"}}},
+        TolerantCase{"RepeatedMnemonics",
+                     Las(kV20, "", "DEPT.M :\nGR.API :\nGR:1.API :\ngr.API :\n", "1 2 3 4\n"),
+                     {"DEPT", "GR", "GR:1", "gr:2"},
+                     1,
+                     {{9, "a second curve gr: read as gr:2"}}},
+        TolerantCase{"VersionWithoutVers",
+                     Las("WRAP. NO :\n", "", kTwoCurves, "1 2\n"),
+                     kDeptSpd,
+                     1,
+                     {{1, "the ~V section has no VERS line: read as LAS 2.0"}}},
+        TolerantCase{
+            "NoVersionSection",
+            "~W\n~C\nDEPT.M :\n~A\n1\n",
+            {"DEPT"},
+            1,
+            {{4, "the data section comes without a ~V section before it: read as LAS 2.0"}}},
+        TolerantCase{"DataBeforeVersionAndWell",
+                     "~C\nDEPT.M :\nA. :\n~A\n1 2\n2 -999.25\n~V\nVERS. 1.2 :\nWRAP. YES :\n~W\n"
+                     "NULL. -999.25 :\n",
+                     {"DEPT", "A"},
+                     2,
+                     {{4, "read as LAS 2.0"}}},
+        TolerantCase{"DataLinesUnlikeTheCurves",
+                     Las(kV20, kNull, "DEPT.M :\nA. :\nB. :\n", "1 2 3\n4 5\n6\n7 8 9 10 11 12\n"),
+                     {"DEPT", "A", "B"},
+                     4,
+                     {{12,
+                       "found 2 values where the ~C section defines 3 curves: the data from "
+                       "here on is read as one stream of values"}}},
+        TolerantCase{
+            "NullInTheIndex", Las(kV20, kNull, kTwoCurves, "-999.25 2\n1 2\n"), kDeptSpd, 2, {}},
+        // The value after 3 is missing: the index line 12 is taken as B, and the rows after
+        // it shift, which the index turning back shows.
+        TolerantCase{"WrappedRowsShifted",
+                     Las("VERS. 2.0 :\nWRAP. YES :\n", kNull, "DEPT.M :\nA. :\nB. :\n",
+                         "10\n1\n2\n11\n3\n12\n5\n6\n13\n7\n8\n9\n"),
+                     {"DEPT", "A", "B"},
+                     4,
+                     {{17,
+                       "the index DEPT turns back at the row that starts here (11, 5): a value "
+                       "lost or gained in the wrapped rows"}}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(LasToleranceTest, WhatTheWarnedLinesHold) {
+  const LasFile las = ParseLasText(
+      "~C\nDEPT.M :\nA. :\n~A\n1 2\n-999.25 -999.25\n~W\nNULL. -999.25 :\nSTRT.M 1500\nfree text\n",
+      "late.las");
+  EXPECT_EQ(las.version, "2.0");
+  EXPECT_TRUE(IsAbsentValue(las.Index().values[1]));  // the NULL came after the data
+  EXPECT_TRUE(IsAbsentValue(las.curves[1].values[1]));
+  const LasSection& well = SectionNamed(las, "Well");
+  ASSERT_EQ(well.items.size(), 3u);
+  EXPECT_EQ(well.items[1].mnemonic, "STRT");
+  EXPECT_EQ(well.items[1].unit, "M");
+  EXPECT_EQ(well.items[1].value, "1500");
+  EXPECT_EQ(well.items[2].value, "free text");
+  EXPECT_EQ(well.items[2].line, 10u);
+  // The stream goes on row after row across the lines.
+  const LasFile stream = ParseLasText(
+      Las(kV20, "", "DEPT.M :\nA. :\nB. :\n", "1 2 3\n4 5\n6\n7 8 9 10 11 12\n"), "s.las");
+  EXPECT_EQ(stream.curves[2].values, (std::vector<double>{3, 6, 9, 12}));
+  EXPECT_EQ(stream.Index().values, (std::vector<double>{1, 4, 7, 10}));
+}
+
+// What a message quotes of the file is cut: a mnemonic of a megabyte is not echoed whole.
+TEST(LasToleranceTest, MessagesQuoteLongTextsCut) {
+  const std::string mnemonic(1u << 20, 'G');
+  try {
+    (void)ParseLasText(Las(kV20, "", "DEPT.M :\n" + mnemonic + ".API :\n", "1 x\n"), "m.las");
+    ADD_FAILURE() << "read without an error";
+  } catch (const LasError& error) {
+    EXPECT_LT(std::string(error.what()).size(), 200u);
+    EXPECT_NE(std::string(error.what()).find("curve " + std::string(40, 'G') + "..., found"),
+              std::string::npos)
+        << error.what();
+  }
+  // A cut does not split a UTF-8 character.
+  EXPECT_EQ(QuotedLas(std::string(39, 'a') + "ж"), std::string(39, 'a') + "...");
+  EXPECT_EQ(QuotedLas("short"), "short");
+}
+
+#ifndef _WIN32
+// A FIFO would keep a reader waiting for a writer for ever: it is refused at once.
+TEST(LasToleranceTest, OnlyRegularFilesAreRead) {
+  const testing::TempDir folder;
+  const std::filesystem::path fifo = folder.Path() / "pipe.las";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    (void)ReadLasFile(fifo);
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find("pipe.las: is not a regular file"), std::string::npos)
+        << error.what();
+  }
+  try {
+    (void)ReadLasFile(folder.Path());
+    ADD_FAILURE() << "a folder was read";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what()).find("is a folder, not a file"), std::string::npos);
+  }
+}
+#endif
+
 struct MalformedCase {
   const char* what;
   std::string text;
@@ -407,17 +577,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "~V\nVERS. 3.0 :\nDLM. COMMA :\n~C\nDEPT.M :\nA. :\nB. :\n~A\n1,,2\n",
                       "line 9: expected a number for curve A, found \"\""},
         MalformedCase{"NotALasFile", "hello\n~V\n", "line 1: expected a section line"},
-        MalformedCase{"HeaderLineWithoutDelimiters",
-                      Las(kV20, "NULL -999.25\n", kTwoCurves, "1 2\n"),
-                      "line 5: expected \"MNEMONIC.UNIT VALUE : DESCRIPTION\" in the ~Well"},
         MalformedCase{"NullNotANumber", Las(kV20, "NULL. none :\n", kTwoCurves, "1 2\n"),
                       "line 5: expected a number as the NULL value, found \"none\""},
         MalformedCase{"UnknownVersion", Las("VERS. 4.0 :\n", "", kTwoCurves, "1 2\n"),
                       "line 2: expected VERS 1.2, 2.0 or 3.0, found \"4.0\""},
         MalformedCase{"BadWrap", Las("VERS. 2.0 :\nWRAP. MAYBE :\n", "", kTwoCurves, "1 2\n"),
                       "line 3: expected WRAP YES or NO"},
-        MalformedCase{"NoVersionSection", "~W\n~C\nDEPT.M :\n~A\n1\n",
-                      "line 4: the data section comes before the ~V section"},
+        MalformedCase{"StreamDoesNotMakeWholeRows",
+                      Las(kV20, kNull, "DEPT.M :\nA. :\nB. :\n", "1 2 3\n4 5\n6 7\n"),
+                      "line 12: expected 3 values, one for each curve of the ~C section, found 2 "
+                      "(read as one stream, the data does not make whole rows)"},
+        MalformedCase{"DataBeforeCurves2", "~V\nVERS. 2.0 :\n~A\n1 2\n~C\nDEPT.M :\n",
+                      "line 3: the data section comes without curves"},
         MalformedCase{"DataBeforeCurves", "~V\nVERS. 2.0 :\n~A\n1 2\n",
                       "line 3: the data section comes without curves"},
         MalformedCase{"NoCurveSection", "~V\nVERS. 2.0 :\n", "bad.las: no ~C section"},

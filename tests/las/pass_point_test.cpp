@@ -28,9 +28,11 @@ TEST(SpeedUnitTest, KnownUnitsInAnyCaseBecomeMetresPerHour) {
     const char* unit;
     std::optional<double> factor;
   } cases[] = {
-      {"FT/MIN", 18.288}, {"f/min", 18.288},      {"M/MIN", 60.0}, {"m/s", 3600.0},
-      {"M/H", 1.0},       {"m/hr", 1.0},          {" M/HR ", 1.0}, {"FT/H", std::nullopt},
-      {"", std::nullopt}, {"MM/S", std::nullopt},
+      {"FT/MIN", 18.288},  {"f/min", 18.288},    {"FPM", 18.288},        {"M/MIN", 60.0},
+      {"m/mn", 60.0},      {"m/s", 3600.0},      {"M/SEC", 3600.0},      {"FT/S", 1097.28},
+      {"M/H", 1.0},        {"m/hr", 1.0},        {" M/HR ", 1.0},        {"FT/H", 0.3048},
+      {"F/HR", 0.3048},    {"", std::nullopt},   {"MM/S", std::nullopt}, {"US/F", std::nullopt},
+      {"M", std::nullopt}, {"M/", std::nullopt}, {"/S", std::nullopt},
   };
   for (const auto& c : cases) {
     const std::optional<double> factor = MetresPerHourFactor(c.unit);
@@ -140,9 +142,9 @@ TEST(PassPointTest, FailuresNameTheFile) {
   }
 }
 
-// A file with two curves of one name: neither is taken for the point, and the list of
-// shared curves offers the name once.
-TEST(PassPointTest, ACurveNamedTwiceIsRefused) {
+// A file with two curves of one name: the second is read as RPS:1, and each is its own
+// point; the list of shared curves offers both.
+TEST(PassPointTest, ARepeatedCurveIsChosenByItsNumber) {
   const LasFile las = ParseLasText(
       "~V\nVERS. 2.0 :\nWRAP. NO :\n~C\nDEPT.M :\nCS.M/MIN :\nRPS.RPS :\nrps.RPS :\n~A\n"
       "100 1 2 3\n",
@@ -150,24 +152,82 @@ TEST(PassPointTest, ACurveNamedTwiceIsRefused) {
   PassOptions options;
   options.speed_mnemonic = "CS";
   options.value_mnemonic = "RPS";
-  try {
-    (void)BuildPassPoint(las, "twice.las", options, "M");
-    ADD_FAILURE() << "a point from an ambiguous curve";
-  } catch (const LasError& error) {
-    EXPECT_NE(
-        std::string(error.what()).find("twice.las: more than one curve RPS (columns 3 and 4)"),
-        std::string::npos)
-        << error.what();
-  }
-  EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS"}));
+  EXPECT_EQ(BuildPassPoint(las, "twice.las", options, "M").value, 2.0);
+  options.value_mnemonic = "RPS:1";
+  EXPECT_EQ(BuildPassPoint(las, "twice.las", options, "M").value, 3.0);
+  EXPECT_EQ(SharedCurveMnemonics({las}), (std::vector<std::string>{"CS", "RPS", "rps:1"}));
 }
 
-TEST(PassImportTest, NoteIsTheFileNameCutTo48Windows1251Characters) {
+// Values near the largest double: a mean that is a number is found although the sum
+// overflows; one that is not (after the conversion to m/h) names the file and the curve.
+TEST(PassPointTest, MeansOfHugeValues) {
+  const auto pass = [](const char* unit) {
+    return ParseLasText(std::string("~V\nVERS. 2.0 :\n~C\nDEPT.M :\nCS.") + unit +
+                            " :\nRPS.RPS :\n~A\n1 1e308 1.5e308\n2 1e308 1.7e308\n",
+                        "huge.las");
+  };
+  PassOptions options;
+  options.speed_mnemonic = "CS";
+  options.value_mnemonic = "RPS";
+  const PassPoint point = BuildPassPoint(pass("M/H"), "huge.las", options, "M");
+  EXPECT_DOUBLE_EQ(point.speed, 1e308);
+  EXPECT_DOUBLE_EQ(point.value, 1.6e308);
+  try {
+    (void)BuildPassPoint(pass("M/S"), "huge.las", options, "M");
+    ADD_FAILURE() << "a mean that is not a number";
+  } catch (const LasError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("huge.las: the mean of curve CS is too large to be stored as a number"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+// NULL in the index: the row's place is unknown, so it takes part in no interval and not
+// in the whole file either.
+TEST(PassPointTest, RowsWithoutIndexTakeNoPart) {
+  const LasFile las = ParseLasText(
+      "~V\nVERS. 2.0 :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\nCS.M/H :\nRPS.RPS :\n~A\n"
+      "100 1 2\n-999.25 50 50\n101 3 4\n",
+      "nulls.las");
+  PassOptions options;
+  options.speed_mnemonic = "CS";
+  options.value_mnemonic = "RPS";
+  const PassPoint whole = BuildPassPoint(las, "nulls.las", options, "M");
+  EXPECT_EQ(whole.count, 2u);
+  EXPECT_EQ(whole.speed, 2.0);
+  options.top = 0;
+  options.base = 1000;
+  EXPECT_EQ(BuildPassPoint(las, "nulls.las", options, "M").count, 2u);
+}
+
+PassPoint Point(const char* file, double speed, double value, std::size_t count) {
+  PassPoint point;
+  point.file = file;
+  point.speed = speed;
+  point.value = value;
+  point.count = count;
+  return point;
+}
+
+// The note: the file's name, and the interval when one was given, in Windows-1251; when
+// longer than 48 characters its end is kept.
+TEST(PassImportTest, NoteIsTheFileNameAndIntervalCutTo48Windows1251Characters) {
+  PassPoint point = Point("/data/pass№1.las", 1, 1, 1);
+  EXPECT_EQ(PassNote(point).Bytes(), Cp("pass№1.las"));
+  point.file = std::filesystem::u8path("pass✓.las");
+  EXPECT_EQ(PassNote(point).Bytes(), "pass?.las");
+  point.top = 1500;
+  point.base = 1520.5;
+  point.index_unit = "M";
+  EXPECT_EQ(PassNote(point).Bytes(), "pass?.las 1500-1520.5 M");
   const std::string long_name = "проход_вниз_на_скорости_шесть_метров_в_минуту_номер_1.las";
-  EXPECT_EQ(PassNote(std::filesystem::u8path("/data/" + long_name)).Bytes(),
-            Cp(long_name).substr(0, 48));
-  EXPECT_EQ(PassNote(std::filesystem::u8path("pass№1.las")).Bytes(), Cp("pass№1.las"));
-  EXPECT_EQ(PassNote(std::filesystem::u8path("pass✓.las")).Bytes(), "pass?.las");
+  point.file = std::filesystem::u8path("/data/" + long_name);
+  const std::string whole = Cp(long_name) + " 1500-1520.5 M";
+  EXPECT_EQ(PassNote(point).Bytes(), whole.substr(whole.size() - 48));
+  point.top.reset();
+  point.base.reset();
+  EXPECT_EQ(PassNote(point).Bytes(), Cp(long_name).substr(Cp(long_name).size() - 48));
 }
 
 TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
@@ -175,8 +235,8 @@ TEST(PassImportTest, AppendsAfterTheHighestNumberAndNeverOverwritesATable) {
   const auto table_file =
       testing::WriteTable(folder.Path(), {testing::Point(7.5, 10, 20), testing::Point(3, 1, 2)});
   std::vector<PassPoint> points(2);
-  points[0] = {"a.las", 90.0, 7.625, 3};
-  points[1] = {"b.las", -60.0, -1.75, 2};
+  points[0] = Point("a.las", 90.0, 7.625, 3);
+  points[1] = Point("b.las", -60.0, -1.75, 2);
   TableCursor table(TableAtPath(table_file));
   EXPECT_EQ(AppendPassPoints(table, points), 8.0);
   table.Close();
@@ -207,7 +267,7 @@ TEST(PassImportTest, CreatingATableRefusesAtomicallyWhenImportsRace) {
   std::vector<std::thread> imports;
   for (int i = 0; i < kImports; ++i) {
     imports.emplace_back([&, i] {
-      const std::vector<PassPoint> points(1 + i % 2, PassPoint{"a.las", 10.0 * i, 1.0, 1});
+      const std::vector<PassPoint> points(1 + i % 2, Point("a.las", 10.0 * i, 1.0, 1));
       ++ready;
       while (ready < kImports) std::this_thread::yield();
       try {
