@@ -26,24 +26,11 @@ std::string Shown(const LasFile& las, const std::string& text) {
                                                    : text;
 }
 
-// The column of the one curve named `mnemonic`.
+// The column of the curve named `mnemonic` (the reader numbers repeated names, so there is
+// one at most).
 std::size_t CurveColumn(const LasFile& las, const std::string& name, const std::string& mnemonic) {
-  std::optional<std::size_t> found;
-  const std::string spelled = SpelledAsIn(las, mnemonic);
-  for (std::size_t column = 0; column < las.curves.size(); ++column) {
-    if (!EqualsIgnoringCase(las.curves[column].mnemonic, spelled)) continue;
-    if (found) {
-      const std::string first = std::to_string(*found + 1);
-      const std::string second = std::to_string(column + 1);
-      throw LasError(name, 0,
-                     "more than one curve " + mnemonic + " (columns " + first + " and " + second +
-                         "): which one is meant cannot be told",
-                     "несколько кривых " + mnemonic + " (столбцы " + first + " и " + second +
-                         "): неясно, какая из них нужна");
-    }
-    found = column;
-  }
-  if (!found) {
+  const LasCurve* curve = las.FindCurve(SpelledAsIn(las, mnemonic));
+  if (curve == nullptr) {
     std::string known;
     for (const LasCurve& each : las.curves) {
       known += (known.empty() ? "" : ", ") + Shown(las, each.mnemonic);
@@ -51,7 +38,7 @@ std::size_t CurveColumn(const LasFile& las, const std::string& name, const std::
     throw LasError(name, 0, "no curve " + mnemonic + " (the file has " + known + ")",
                    "нет кривой " + mnemonic + " (в файле: " + known + ")");
   }
-  return *found;
+  return static_cast<std::size_t>(curve - las.curves.data());
 }
 
 }  // namespace
@@ -111,6 +98,10 @@ FlowPasses ReadFlowPasses(const std::vector<std::filesystem::path>& files,
                          "\", the index of " + first_file + " in \"" + read.index_unit + "\"",
                      "индекс " + Shown(las, las.Index().mnemonic) + " задан в \"" + shown +
                          "\", а индекс " + first_file + " в \"" + read.index_unit + "\"");
+    }
+    for (LasWarning& warning : las.warnings) {
+      read.warnings.push_back(
+          {name, warning.line, std::move(warning.english), std::move(warning.russian)});
     }
     read.passes.push_back(TakeFlowPass(std::move(las), file, curves));
   }

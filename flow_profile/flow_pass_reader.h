@@ -19,17 +19,26 @@ struct FlowCurves {
 
 // The pass that `las` (read from `file`) holds: its index, speed (converted to m/h) and
 // value columns, moved out of `las`. Mnemonics are given in UTF-8 and matched in the file's
-// own encoding. Throws LasError naming the file when a curve is missing or more than one
-// curve has its name, or the speed's unit is unknown and no factor is given.
+// own encoding. Throws LasError naming the file when a curve is missing, or the speed's unit
+// is unknown and no factor is given.
 FlowPass TakeFlowPass(LasFile&& las, const std::filesystem::path& file, const FlowCurves& curves);
+
+// What the reader read in place of what the standard asks, in one of the passes.
+struct FlowPassWarning {
+  std::string file;
+  std::size_t line = 0;  // 1-based line of the file
+  std::string english;   // the reader's texts (the file's bytes in them as they are)
+  std::string russian;
+};
 
 // The passes of a flow log, read one file at a time so that only the three columns of each
 // stay in memory.
 struct FlowPasses {
   std::vector<FlowPass> passes;
-  std::string index_mnemonic;  // of the first file, e.g. DEPT
-  std::string index_unit;      // of the first file, as written, e.g. M or FT
-  std::string value_unit;      // the value curve's unit in the first file
+  std::string index_mnemonic;             // of the first file, e.g. DEPT
+  std::string index_unit;                 // of the first file, as written, e.g. M or FT
+  std::string value_unit;                 // the value curve's unit in the first file
+  std::vector<FlowPassWarning> warnings;  // in file and line order
 };
 
 // Reads the files in order. Throws LasError naming the file for what TakeFlowPass refuses,

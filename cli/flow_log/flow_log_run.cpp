@@ -1,11 +1,13 @@
 #include "cli/flow_log/flow_log_run.h"
 
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "cli/flow_log/flow_log_files.h"
 #include "core/atomic_file.h"
+#include "core/operator_error.h"
 #include "las/las_error.h"
 #include "las_import/las_error_text.h"
 
@@ -15,10 +17,14 @@ FlowLogResult ComputeFlowLog(const FlowLogCommandLine& line) {
   FlowLogResult result;
   try {
     FlowPasses read = ReadFlowPasses(line.passes, line.curves);
+    for (const FlowPassWarning& warning : read.warnings) {
+      std::cerr << "zntcli flow-log: warning: " << warning.file << ", line " << warning.line << ": "
+                << ShownLasText(warning.english) << '\n';
+    }
     result.passes = std::move(read.passes);
     result.index = {read.index_mnemonic, read.index_unit, read.value_unit};
   } catch (const LasError& error) {
-    throw std::runtime_error(ShownLasError(error));
+    throw OperatorError(ShownLasError(error), ShownLasErrorRussian(error));
   }
   result.profile = ComputeFlowProfile(result.passes, line.settings);
   return result;

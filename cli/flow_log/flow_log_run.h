@@ -24,8 +24,8 @@ using FlowLogPlotWriter =
     std::function<void(const FlowLogResult& result, const std::filesystem::path& file,
                        const std::filesystem::path& format_of)>;
 
-// Reads the passes and computes the profile. Throws std::runtime_error naming the file for
-// a pass that cannot be taken, OperatorError for settings the profile refuses.
+// Reads the passes and computes the profile. Throws OperatorError naming the file for a
+// pass that cannot be taken, and for settings the profile refuses.
 FlowLogResult ComputeFlowLog(const FlowLogCommandLine& line);
 
 // The whole command: computes, writes --las, --csv and --plot together (all of them or, when

@@ -237,6 +237,20 @@ TEST(FlowLogCliTest, ErrorsNameTheFileAndWriteNothing) {
   EXPECT_EQ(ReadFileBytes(files[1]).substr(0, 3), "~V\n");
 }
 
+TEST(FlowLogCliTest, ReaderWarningsGoToStandardErrorWithTheFile) {
+  const TempDir scratch;
+  std::vector<std::string> files = WorkedExample(scratch.Path());
+  // A second SPIN curve: read as SPIN:1, with a warning; the first SPIN is the value.
+  WriteFileBytes(files[0],
+                 "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\n"
+                 "LSPD.M/MIN :\nSPIN.RPS :\nSPIN.RPS :\n~A\n1000 -30 -0.70 5\n");
+  const CliRun run = Zntcli(scratch.Path(), Arguments({"--json"}, files));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("zntcli flow-log: warning: " + files[0] + ", line "), std::string::npos)
+      << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["passes"][0]["samples"], 1);
+}
+
 TEST(FlowLogCliTest, ListedOnceInTheHelp) {
   const TempDir scratch;
   const CliRun run = Zntcli(scratch.Path(), {"help"});

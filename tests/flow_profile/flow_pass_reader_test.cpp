@@ -48,7 +48,6 @@ TEST(FlowPassReaderTest, ErrorsNameTheFile) {
       {PassText("M", "M/MIN"), {"CS", "SPIN", std::nullopt}, "no curve CS (the file has DEPT"},
       {PassText("M", "M/MIN"), {"LSPD", "RPM", std::nullopt}, "no curve RPM"},
       {PassText("M", "CM/S"), Curves(), "a unit without a known conversion to m/h"},
-      {PassText("M", "M/MIN", "SPIN.RPS :\n"), Curves(), "more than one curve SPIN"},
   };
   for (const auto& c : cases) {
     try {
@@ -59,6 +58,19 @@ TEST(FlowPassReaderTest, ErrorsNameTheFile) {
       EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(FlowPassReaderTest, WarningsOfTheReaderNameTheirFile) {
+  const testing::TempDir dir;
+  // A second SPIN: the reader numbers it SPIN:1 and says so; the pass takes the first.
+  const auto repeated = dir.Path() / "repeated.las";
+  testing::WriteFileBytes(repeated, PassText("M", "M/MIN", "SPIN.RPS :\n"));
+  const FlowPasses read = ReadFlowPasses({repeated}, Curves());
+  EXPECT_EQ(read.passes[0].value, (std::vector<double>{-0.70, 0.71}));
+  ASSERT_FALSE(read.warnings.empty());
+  EXPECT_EQ(read.warnings[0].file, repeated.u8string());
+  EXPECT_GT(read.warnings[0].line, 0u);
+  EXPECT_FALSE(read.warnings[0].english.empty());
 }
 
 TEST(FlowPassReaderTest, IndexUnitsMustAgree) {
