@@ -130,12 +130,12 @@ class FlowLogChart {
     painter.drawText(QRectF(0, 8, kWidth, 22), Qt::AlignCenter,
                      Text("Профиль притока по глубине: " + std::to_string(result_.passes.size()) +
                           " проход(ов), шаг " + SignificantText(result_.profile.step, 6, '.') +
-                          " " + result_.index.unit));
+                          " " + result_.names.index_unit));
   }
 
  private:
   std::string ValueUnit() const {
-    return result_.index.value_unit.empty() ? std::string("показания") : result_.index.value_unit;
+    return result_.names.value_unit.empty() ? std::string("показания") : result_.names.value_unit;
   }
   static double X(const QRectF& track, const Range& range, double value) {
     return track.left() + (value - range.low) / (range.high - range.low) * track.width();
@@ -159,7 +159,7 @@ class FlowLogChart {
     painter.translate(16, (kTop + kBottom) / 2);
     painter.rotate(-90);
     painter.drawText(QRectF(-150, -10, 300, 20), Qt::AlignCenter,
-                     Text("Глубина, " + result_.index.unit));
+                     Text("Глубина, " + result_.names.index_unit));
     painter.restore();
   }
 

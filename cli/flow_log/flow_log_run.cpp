@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cli/flow_log/flow_log_files.h"
 #include "core/atomic_file.h"
 #include "core/operator_error.h"
+#include "flow_profile/flow_profile_files.h"
 #include "las/las_error.h"
 #include "las_import/las_error_text.h"
 
@@ -22,7 +22,7 @@ FlowLogResult ComputeFlowLog(const FlowLogCommandLine& line) {
                 << ShownLasText(warning.english) << '\n';
     }
     result.passes = std::move(read.passes);
-    result.index = {read.index_mnemonic, read.index_unit, read.value_unit};
+    result.names = {read.index_mnemonic, read.index_unit, read.value_unit};
   } catch (const LasError& error) {
     throw OperatorError(ShownLasError(error), ShownLasErrorRussian(error));
   }
@@ -38,11 +38,11 @@ int RunFlowLog(const FlowLogCommandLine& line, std::ostream& out, const FlowLogP
   std::vector<std::unique_ptr<FileReplacement>> files;
   if (line.las) {
     files.push_back(std::make_unique<FileReplacement>(*line.las));
-    files.back()->Write(FlowLogLasText(result.profile, result.index, with_rates));
+    files.back()->Write(FlowProfileLasText(result.profile, result.names, with_rates));
   }
   if (line.csv) {
     files.push_back(std::make_unique<FileReplacement>(*line.csv));
-    files.back()->Write(FlowLogCsvText(result.profile, with_rates));
+    files.back()->Write(FlowProfileCsvText(result.profile, with_rates));
   }
   if (line.plot) {
     files.push_back(std::make_unique<FileReplacement>(*line.plot));
@@ -54,7 +54,7 @@ int RunFlowLog(const FlowLogCommandLine& line, std::ostream& out, const FlowLogP
   if (line.json) {
     WriteFlowLogJson(result.profile, out);
   } else {
-    WriteFlowLogText(result.profile, result.index, out);
+    WriteFlowLogText(result.profile, result.names, out);
   }
   return 0;
 }

@@ -14,7 +14,7 @@ namespace znt::cli {
 // What a flow log computed, with the passes it was computed from.
 struct FlowLogResult {
   std::vector<FlowPass> passes;
-  FlowLogIndex index;
+  FlowProfileNames names;
   FlowProfile profile;
 };
 

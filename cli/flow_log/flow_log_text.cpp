@@ -50,12 +50,13 @@ nlohmann::ordered_json Json(std::optional<double> value) {
 
 }  // namespace
 
-void WriteFlowLogText(const FlowProfile& profile, const FlowLogIndex& index, std::ostream& out) {
-  const std::string unit = index.unit.empty() ? std::string() : " " + index.unit;
+void WriteFlowLogText(const FlowProfile& profile, const FlowProfileNames& names,
+                      std::ostream& out) {
+  const std::string unit = names.index_unit.empty() ? std::string() : " " + names.index_unit;
   out << "Flow profile: " << profile.passes.size()
       << (profile.passes.size() == 1 ? " pass, " : " passes, ") << profile.bins.size()
       << (profile.bins.size() == 1 ? " bin" : " bins") << " of " << Significant(profile.step)
-      << unit << " over " << index.mnemonic << " [" << Significant(profile.top) << ", "
+      << unit << " over " << names.index_mnemonic << " [" << Significant(profile.top) << ", "
       << Significant(profile.base) << "]" << unit << "\n\n";
 
   Row(out, {{"pass", -24}, {"samples", 8}, {"speed, m/h", 12}});

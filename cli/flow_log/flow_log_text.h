@@ -4,19 +4,13 @@
 #include <string>
 
 #include "flow_profile/flow_profile.h"
+#include "flow_profile/flow_profile_files.h"
 
 namespace znt::cli {
 
-// How the passes' index is named, for titles and the LAS output.
-struct FlowLogIndex {
-  std::string mnemonic = "DEPT";
-  std::string unit;        // as the first pass writes it, e.g. M or FT
-  std::string value_unit;  // the spinner reading's unit, may be empty
-};
-
 // The profile as aligned text for people: the passes, the bins (depth, n, VPOT ± u, R²,
 // flag, Q ± u), the zones and the contributions. Undefined values are "—".
-void WriteFlowLogText(const FlowProfile& profile, const FlowLogIndex& index, std::ostream& out);
+void WriteFlowLogText(const FlowProfile& profile, const FlowProfileNames& names, std::ostream& out);
 
 // The profile as JSON with the keys bins, zones, contributions and passes; undefined
 // values are null, numbers read back to the same double. Each bin on its own line, so that

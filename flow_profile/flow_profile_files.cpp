@@ -1,4 +1,4 @@
-#include "cli/flow_log/flow_log_files.h"
+#include "flow_profile/flow_profile_files.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace znt::cli {
+namespace znt {
 namespace {
 
 std::string Shortest(double value) {
@@ -16,7 +16,7 @@ std::string Shortest(double value) {
 }
 
 std::string LasNumber(std::optional<double> value) {
-  return Shortest(value.value_or(kFlowLogLasNull));
+  return Shortest(value.value_or(kFlowProfileLasNull));
 }
 
 // A unit is written into the LAS header only when a LAS reader can take it back: printable
@@ -52,12 +52,12 @@ struct Column {
   const char* description;
 };
 
-std::vector<Column> Columns(const FlowLogIndex& index, bool with_rates) {
+std::vector<Column> Columns(const FlowProfileNames& names, bool with_rates) {
   std::vector<Column> columns{
-      {"DEPT", LasUnit(index.unit), "DEPTH OF THE BIN'S MIDDLE"},
+      {"DEPT", LasUnit(names.index_unit), "DEPTH OF THE BIN'S MIDDLE"},
       {"NPTS", "", "PASSES WITH SAMPLES IN THE BIN"},
       {"A", "", "SLOPE OF VALUE AGAINST SPEED, VALUE PER M/H"},
-      {"B", LasUnit(index.value_unit), "INTERCEPT OF VALUE AGAINST SPEED"},
+      {"B", LasUnit(names.value_unit), "INTERCEPT OF VALUE AGAINST SPEED"},
       {"VPOT", "M/H", "FLOW VELOCITY B/A"},
       {"UVPOT", "M/H", "STANDARD UNCERTAINTY OF VPOT"},
       {"R2", "", "COEFFICIENT OF DETERMINATION"},
@@ -93,8 +93,9 @@ std::string Optional(std::optional<double> value) { return value ? Shortest(*val
 
 }  // namespace
 
-std::string FlowLogLasText(const FlowProfile& profile, const FlowLogIndex& index, bool with_rates) {
-  const std::string unit = LasUnit(index.unit);
+std::string FlowProfileLasText(const FlowProfile& profile, const FlowProfileNames& names,
+                               bool with_rates) {
+  const std::string unit = LasUnit(names.index_unit);
   std::string text;
   text += "~Version Information\r\n";
   HeaderLine(text, "VERS", "", "2.0", "CWLS LOG ASCII STANDARD - VERSION 2.0");
@@ -103,7 +104,7 @@ std::string FlowLogLasText(const FlowProfile& profile, const FlowLogIndex& index
   HeaderLine(text, "STRT", unit, Shortest(profile.bins.front().depth), "START DEPTH");
   HeaderLine(text, "STOP", unit, Shortest(profile.bins.back().depth), "STOP DEPTH");
   HeaderLine(text, "STEP", unit, Shortest(LasStep(profile)), "STEP");
-  HeaderLine(text, "NULL", "", Shortest(kFlowLogLasNull), "NULL VALUE");
+  HeaderLine(text, "NULL", "", Shortest(kFlowProfileLasNull), "NULL VALUE");
   for (const auto& [mnemonic, description] :
        std::vector<std::pair<const char*, const char*>>{{"COMP", "COMPANY"},
                                                         {"WELL", "WELL"},
@@ -116,7 +117,7 @@ std::string FlowLogLasText(const FlowProfile& profile, const FlowLogIndex& index
     HeaderLine(text, mnemonic, "", "", description);
   }
   text += "~Curve Information\r\n";
-  const std::vector<Column> columns = Columns(index, with_rates);
+  const std::vector<Column> columns = Columns(names, with_rates);
   for (const Column& column : columns)
     HeaderLine(text, column.mnemonic, column.unit, "", column.description);
   text += "~Parameter Information\r\n";
@@ -147,9 +148,9 @@ std::string FlowLogLasText(const FlowProfile& profile, const FlowLogIndex& index
   return text;
 }
 
-std::string FlowLogCsvText(const FlowProfile& profile, bool with_rates) {
+std::string FlowProfileCsvText(const FlowProfile& profile, bool with_rates) {
   std::string text;
-  const std::vector<Column> columns = Columns(FlowLogIndex{}, with_rates);
+  const std::vector<Column> columns = Columns(FlowProfileNames{}, with_rates);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     text += (i == 0 ? "" : ",") + std::string(columns[i].mnemonic);
   }
@@ -164,4 +165,4 @@ std::string FlowLogCsvText(const FlowProfile& profile, bool with_rates) {
   return text;
 }
 
-}  // namespace znt::cli
+}  // namespace znt
