@@ -21,6 +21,7 @@
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/error_report.h"
+#include "app/flow_profile_action.h"
 #include "app/handler_guard.h"
 #include "app/ini_reader.h"
 #include "app/las_import_action.h"
@@ -330,6 +331,7 @@ void TForm1::ConnectEvents() {
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
+  InstallFlowProfile(*this);
 }
 
 }  // namespace znt
