@@ -1,6 +1,7 @@
 #include "app/flow_depth_tracks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +13,14 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const QColor kPassColours[] = {{31, 119, 180},  {255, 127, 14}, {44, 160, 44},   {214, 39, 40},
-                               {148, 103, 189}, {140, 86, 75},  {227, 119, 194}, {127, 127, 127}};
+const std::array<QColor, 8> kPassColours{{{31, 119, 180},
+                                          {255, 127, 14},
+                                          {44, 160, 44},
+                                          {214, 39, 40},
+                                          {148, 103, 189},
+                                          {140, 86, 75},
+                                          {227, 119, 194},
+                                          {127, 127, 127}}};
 const QColor kVelocityColour(200, 0, 0);
 const QColor kRateColour(0, 90, 200);
 const QColor kZoneFill(0, 160, 0, 35);
@@ -198,7 +205,7 @@ void FlowDepthTracks::DrawSpinner(QCPAxisRect* track) {
       }
     }
     QCPGraph* graph = AddGraph(track, QStringLiteral("spinner %1").arg(k + 1),
-                               QPen(kPassColours[k % std::size(kPassColours)], 1.0));
+                               QPen(kPassColours[k % kPassColours.size()], 1.0));
     graph->setData(depth, value, sorted);
   }
   FitValueAxis(track->axis(QCPAxis::atBottom), low, high);

@@ -41,6 +41,18 @@ std::size_t CurveColumn(const LasFile& las, const std::string& name, const std::
   return static_cast<std::size_t>(curve - las.curves.data());
 }
 
+// The error for a file whose index unit is not the first file's.
+LasError IndexUnitMismatch(const LasFile& las, const std::string& name,
+                           const std::string& first_file, const std::string& first_unit) {
+  const std::string index = Shown(las, las.Index().mnemonic);
+  const std::string unit = Shown(las, las.Index().unit);
+  return {name, 0,
+          "the index " + index + " is in \"" + unit + "\", the index of " + first_file + " in \"" +
+              first_unit + "\"",
+          "индекс " + index + " задан в \"" + unit + "\", а индекс " + first_file + " в \"" +
+              first_unit + "\""};
+}
+
 }  // namespace
 
 FlowPass TakeFlowPass(LasFile&& las, const std::filesystem::path& file, const FlowCurves& curves) {
@@ -92,12 +104,7 @@ FlowPasses ReadFlowPasses(const std::vector<std::filesystem::path>& files,
       const std::size_t value_column = CurveColumn(las, name, curves.value_mnemonic);
       read.value_unit = Shown(las, las.curves[value_column].unit);
     } else if (this_unit != unit) {
-      const std::string shown = Shown(las, las.Index().unit);
-      throw LasError(name, 0,
-                     "the index " + Shown(las, las.Index().mnemonic) + " is in \"" + shown +
-                         "\", the index of " + first_file + " in \"" + read.index_unit + "\"",
-                     "индекс " + Shown(las, las.Index().mnemonic) + " задан в \"" + shown +
-                         "\", а индекс " + first_file + " в \"" + read.index_unit + "\"");
+      throw IndexUnitMismatch(las, name, first_file, read.index_unit);
     }
     for (LasWarning& warning : las.warnings) {
       read.warnings.push_back(

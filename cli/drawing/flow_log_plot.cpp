@@ -10,6 +10,7 @@
 #include <QSvgGenerator>
 #endif
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -65,8 +66,14 @@ struct Range {
   }
 };
 
-const QColor kPassColours[] = {{31, 119, 180},  {255, 127, 14}, {44, 160, 44},   {214, 39, 40},
-                               {148, 103, 189}, {140, 86, 75},  {227, 119, 194}, {127, 127, 127}};
+const std::array<QColor, 8> kPassColours{{{31, 119, 180},
+                                          {255, 127, 14},
+                                          {44, 160, 44},
+                                          {214, 39, 40},
+                                          {148, 103, 189},
+                                          {140, 86, 75},
+                                          {227, 119, 194},
+                                          {127, 127, 127}}};
 
 class FlowLogChart {
  public:
@@ -104,7 +111,7 @@ class FlowLogChart {
     const double width = (kRight - kLeft - kGap * (tracks - 1)) / tracks;
     for (int i = 0; i < tracks; ++i) {
       const double left = kLeft + i * (width + kGap);
-      tracks_.push_back(QRectF(left, kTop, width, kBottom - kTop));
+      tracks_.emplace_back(left, kTop, width, kBottom - kTop);
     }
   }
 
@@ -191,7 +198,7 @@ class FlowLogChart {
     painter.setClipRect(track);
     for (std::size_t k = 0; k < result_.passes.size(); ++k) {
       const FlowPass& pass = result_.passes[k];
-      painter.setPen(QPen(kPassColours[k % std::size(kPassColours)], 1));
+      painter.setPen(QPen(kPassColours[k % kPassColours.size()], 1));
       QPolygonF line;
       const auto flush = [&] {
         if (line.size() > 1) painter.drawPolyline(line);

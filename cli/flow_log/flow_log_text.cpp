@@ -34,7 +34,7 @@ std::size_t ShownWidth(const std::string& text) {
 void Row(std::ostream& out, const std::vector<std::pair<std::string, int>>& cells) {
   std::string line;
   for (const auto& [text, width] : cells) {
-    const std::size_t room = static_cast<std::size_t>(width < 0 ? -width : width);
+    const auto room = static_cast<std::size_t>(width < 0 ? -width : width);
     const std::size_t shown = ShownWidth(text);
     const std::string pad(shown < room ? room - shown : 0, ' ');
     if (!line.empty()) line += "  ";
