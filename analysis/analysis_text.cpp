@@ -151,6 +151,21 @@ std::string StoredValueText(std::optional<double> value, char decimal_separator)
   return text;
 }
 
+int UncertaintyDecimals(double u) {
+  return std::clamp(1 - static_cast<int>(std::floor(std::log10(u))), 0, 15);
+}
+
+std::string FixedDecimalsText(std::optional<double> value, int decimals, char decimal_separator) {
+  if (!value || !std::isfinite(*value)) return kUndefinedText;
+  std::string text = FixedText(*value, decimals, decimal_separator);
+  // No "-0,00" for a value that rounds to zero.
+  if (text[0] == '-' &&
+      text.find_first_not_of(std::string("0") + decimal_separator, 1) == std::string::npos) {
+    text.erase(0, 1);
+  }
+  return text;
+}
+
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator) {
   if (!value || !std::isfinite(*value)) return kUndefinedText;
@@ -158,7 +173,7 @@ std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<
     return SignificantText(value, 6, decimal_separator) + " ± " +
            (u && *u == 0.0 ? "0" : kUndefinedText);
   }
-  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(*u))), 0, 15);
+  const int decimals = UncertaintyDecimals(*u);
   return FixedText(*value, decimals, decimal_separator) + " ± " +
          FixedText(*u, decimals, decimal_separator);
 }
@@ -169,10 +184,7 @@ std::string VelocitySentence(const VelocityEstimate& vpot, char sep) {
   if (!vpot.fieller_bounded) {
     return text + " (95 %: интервал не ограничен — наклон не отличим от нуля)";
   }
-  const int decimals =
-      vpot.u && *vpot.u > 0.0
-          ? std::clamp(1 - static_cast<int>(std::floor(std::log10(*vpot.u))), 0, 15)
-          : 6;
+  const int decimals = vpot.u && *vpot.u > 0.0 ? UncertaintyDecimals(*vpot.u) : 6;
   return text + " (95 %: " + FixedText(vpot.fieller_95->low, decimals, sep) + " … " +
          FixedText(vpot.fieller_95->high, decimals, sep) + ")";
 }

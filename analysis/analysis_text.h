@@ -30,6 +30,10 @@ void AppendStoredValue(std::string& text, std::optional<double> value, char deci
 // "2,57 ± 0,47": u to two significant digits, the value to the same decimal place.
 std::string ValueWithUncertaintyText(std::optional<double> value, std::optional<double> u,
                                      char decimal_separator);
+// The decimal places that show two significant digits of an uncertainty u > 0 (0 to 15).
+int UncertaintyDecimals(double u);
+// `value` to `decimals` places with the separator ("—" when undefined).
+std::string FixedDecimalsText(std::optional<double> value, int decimals, char decimal_separator);
 // The Russian sentence of the velocity: "Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)", with the
 // Fieller interval; an unbounded interval is said in words.
 std::string VelocitySentence(const VelocityEstimate& vpot, char decimal_separator);

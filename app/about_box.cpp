@@ -15,8 +15,9 @@ QString AboutText() {
              "(дебитометрии)\nВерсия ") +
          QStringLiteral(ZNT_VERSION) +
          QString::fromUtf8(
-             "\n\u00A9 2026 разработчики zNT. Все права защищены; "
-             "условия - в файле LICENSE (") +
+             "\n\u00A9 2026 разработчики zNT.\nСвободная программа: GNU General Public "
+             "License, версия 3 или более поздняя, без каких-либо гарантий; условия - в "
+             "файле LICENSE (") +
          QStringLiteral(ZNT_LICENSE) + QStringLiteral(").");
 }
 

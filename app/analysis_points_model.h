@@ -34,6 +34,8 @@ class AnalysisPointsModel : public QAbstractTableModel {
   explicit AnalysisPointsModel(char decimal_separator, QObject* parent = nullptr);
 
   void SetPoints(std::vector<PointDiagnostics> points);
+  // The grid's row of the point shown at `row`.
+  int RecordOfRow(int row) const { return points_.at(static_cast<std::size_t>(row)).point.record; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

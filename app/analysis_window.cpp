@@ -3,29 +3,32 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFontDatabase>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <array>
 #include <exception>
 
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
+#include "app/analysis_copy_text.h"
 #include "app/analysis_points_model.h"
+#include "app/analysis_summary.h"
 #include "app/data_source.h"
+#include "app/error_report.h"
 #include "app/station_form.h"
 #include "core/number_text.h"
 #include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "plot/calibration_plot.h"
+#include "plot/plot_export.h"
 
 namespace znt {
 namespace {
@@ -35,47 +38,37 @@ QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 // What the window offers for VPCF until the operator sets it: turbulent flow's usual value.
 constexpr double kDefaultVpcf = 0.83;
 
-// The report's lines are aligned in columns of characters: a fixed-width font keeps them so.
-QLabel* NewTextLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setWordWrap(true);
-  return label;
-}
-
-QLineEdit* NewInput(const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
-
-// Lines of the report from the first that starts with `first` up to (not including) the
-// next section title (a line that does not start with a blank).
-QString SectionText(const std::vector<std::string>& lines, const std::string& first) {
-  QStringList section;
-  bool inside = false;
-  for (const std::string& line : lines) {
-    if (!inside && line.rfind(first, 0) == 0) {
-      inside = true;
-    } else if (inside && !line.empty() && line[0] != ' ') {
-      break;
-    }
-    if (inside) section << U(line).trimmed();
+// A section of numbers as a small table: title, then name, value and unit in columns.
+QString SectionHtml(const SummarySection& section) {
+  QString html = QStringLiteral("<b>") + U(section.title).toHtmlEscaped() +
+                 QStringLiteral("</b><table cellspacing=\"0\" cellpadding=\"1\">");
+  for (const SummaryRow& row : section.rows) {
+    html += QStringLiteral("<tr><td>") + U(row.name).toHtmlEscaped() +
+            QStringLiteral("&nbsp;&nbsp;</td><td align=\"right\">") + U(row.value).toHtmlEscaped() +
+            QStringLiteral("</td><td>&nbsp;") + U(row.unit).toHtmlEscaped() +
+            QStringLiteral("</td></tr>");
   }
-  return section.join(QLatin1Char('\n'));
+  return html + QStringLiteral("</table>");
+}
+
+const SummarySection* FindSection(const std::vector<SummarySection>& sections, const char* title) {
+  for (const SummarySection& section : sections) {
+    if (section.title == title) return &section;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, std::string app_dir,
                                char decimal_separator, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : QWidget(parent, Qt::Tool),
       table1_(table1),
+      source_(source),
       app_dir_(std::move(app_dir)),
       decimal_separator_(decimal_separator) {
   CreateComponents();
+  RestoreLayout();
   store_timer_ = new QTimer(this);
   store_timer_->setSingleShot(true);
   store_timer_->setInterval(500);
@@ -98,67 +91,45 @@ AnalysisWindow::AnalysisWindow(const TableCursor& table1, DataSource& source, st
     ScheduleRefresh();
   });
   connect(FormStation, &StationForm::Edited, this, &AnalysisWindow::SaveInputs);
+  // The value's unit is the plot's caption.
+  connect(this, &AnalysisWindow::StationStored, this, &AnalysisWindow::ScheduleRefresh);
   connect(ButtonCopy, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(ReportText()); });
+  connect(ButtonSavePlot, &QPushButton::clicked, this, &AnalysisWindow::AskAndSavePlot);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  ConnectPlot(source);
 }
 
-void AnalysisWindow::CreateComponents() {
-  setObjectName(QStringLiteral("FormAnalysis"));
-  setWindowTitle(U("Анализ"));
-  resize(900, 680);
-  auto* layout = new QVBoxLayout(this);
-  FormStation = new StationForm(decimal_separator_, this);
-  layout->addWidget(FormStation);
-  LineLabel = NewTextLabel("LineLabel", this);
-  VelocityLabel = NewTextLabel("VelocityLabel", this);
-  QFont bold = VelocityLabel->font();
-  bold.setBold(true);
-  VelocityLabel->setFont(bold);
-  layout->addWidget(LineLabel);
-  layout->addWidget(VelocityLabel);
-  IntervalsLabel = NewTextLabel("IntervalsLabel", this);
-  layout->addWidget(IntervalsLabel);
+void AnalysisWindow::ConnectPlot(DataSource& source) {
+  PlotView->SetNumberLocale(QLocale::system());
+  // A point clicked on the plot becomes the grid's current record.
+  connect(PlotView, &CalibrationPlot::RecordClicked, this, [this](int record) {
+    try {
+      source_.MoveToRecordAtRow(record);
+    } catch (...) {
+      ReportCurrentError();
+    }
+  });
+  connect(&source, &DataSource::DataChanged, this, &AnalysisWindow::MarkCurrentRecord);
+}
 
-  PointsModel = new AnalysisPointsModel(decimal_separator_, this);
-  PointsTable = new QTableView(this);
-  PointsTable->setObjectName(QStringLiteral("PointsTable"));
-  PointsTable->setAccessibleName(U("Точки"));
-  PointsTable->setModel(PointsModel);
-  PointsTable->verticalHeader()->setVisible(false);
-  PointsTable->verticalHeader()->setDefaultSectionSize(PointsTable->fontMetrics().height() + 6);
-  PointsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  PointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  layout->addWidget(PointsTable, 1);
-
-  BranchesLabel = NewTextLabel("BranchesLabel", this);
-  layout->addWidget(BranchesLabel);
-
-  auto* rate_box = new QGroupBox(U("Дебит"), this);
-  rate_box->setObjectName(QStringLiteral("GroupRate"));
-  auto* rate_layout = new QHBoxLayout(rate_box);
-  auto* form = new QFormLayout;
-  EditID = NewInput("EditID", rate_box);
-  EditVPCF = NewInput("EditVPCF", rate_box);
-  EditDensity = NewInput("EditDensity", rate_box);
-  EditViscosity = NewInput("EditViscosity", rate_box);
-  CheckBranches = new QCheckBox(U("Скорость по двум ветвям"), rate_box);
-  CheckBranches->setObjectName(QStringLiteral("CheckBranches"));
-  form->addRow(U("Внутренний диаметр ID, мм:"), EditID);
-  form->addRow(U("VPCF:"), EditVPCF);
-  form->addRow(U("Плотность, кг/м³:"), EditDensity);
-  form->addRow(U("Вязкость, мПа·с:"), EditViscosity);
-  form->addRow(CheckBranches);
-  rate_layout->addLayout(form);
-  RateLabel = NewTextLabel("RateLabel", rate_box);
-  rate_layout->addWidget(RateLabel, 1);
-  layout->addWidget(rate_box);
-
-  ButtonCopy = new QPushButton(U("Копировать"), this);
-  ButtonCopy->setObjectName(QStringLiteral("ButtonCopy"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonCopy);
-  layout->addLayout(buttons);
+void AnalysisWindow::MarkCurrentRecord() {
+  if (!isVisible()) return;
+  const bool on_record =
+      table1_.IsOpen() && table1_.State() != CursorState::kInsert && table1_.RecordCount() > 0;
+  const std::optional<int> record =
+      on_record ? std::optional<int>(table1_.Position()) : std::nullopt;
+  if (record != PlotView->MarkedRecord()) PlotView->MarkRecord(record);
+  // The same point in the points' table, when it is one of them.
+  if (!record) return;
+  for (int row = 0; row < PointsModel->rowCount(); ++row) {
+    if (PointsModel->RecordOfRow(row) == *record) {
+      PointsTable->selectRow(row);
+      return;
+    }
+  }
+  PointsTable->clearSelection();
 }
 
 void AnalysisWindow::LoadInputs() {
@@ -223,6 +194,7 @@ bool AnalysisWindow::StoreInputs() {
 void AnalysisWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (store_timer_->isActive()) StoreInputs();
+  SaveLayout();
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event) {
@@ -276,63 +248,149 @@ std::optional<PipeInputs> AnalysisWindow::ReadPipeInputs(QString& problem) const
   return pipe;
 }
 
+MeasuredTable AnalysisWindow::ReadTable() const {
+  // Each record decoded once, though the analysis asks for its fields one by one.
+  int cached_row = -1;
+  MeasurementRecord cached;
+  return MeasuredTableFrom(table1_.RecordCount(), [&](int row, Field field) {
+    if (row != cached_row) {
+      cached = table1_.RecordAt(row);
+      cached_row = row;
+    }
+    return cached[field];
+  });
+}
+
 void AnalysisWindow::Refresh() {
   refresh_timer_->stop();
+  std::optional<MeasuredTable> table;
   try {
     if (!table1_.IsOpen()) throw AnalysisError("", "Таблица не открыта.");
-    const MeasuredTable table =
-        MeasuredTableFrom(table1_.RecordCount(),
-                          [this](int row, Field field) { return table1_.RecordAt(row)[field]; });
+    table = ReadTable();
     QString rate_problem;
     AnalysisOptions options;
     options.pipe = ReadPipeInputs(rate_problem);
     options.source = CheckBranches->isChecked() ? VelocitySource::kBranches : VelocitySource::kVpot;
-    ShowAnalysis(AnalyzeTable(table, options), rate_problem);
+    ShowAnalysis(AnalyzeTable(*table, options), rate_problem);
   } catch (const AnalysisError& error) {
-    ShowFailure(U(error.Russian()));
+    ShowFailure(U(error.Russian()), table ? &*table : nullptr);
   } catch (const TableError& error) {
-    ShowFailure(U(error.Russian()));
+    ShowFailure(U(error.Russian()), nullptr);
   } catch (const std::exception& error) {
-    ShowFailure(U(error.what()));
+    ShowFailure(U(error.what()), table ? &*table : nullptr);
   }
+  MarkCurrentRecord();
 }
 
-void AnalysisWindow::ShowFailure(const QString& text) {
-  LineLabel->setText(text);
-  VelocityLabel->clear();
+void AnalysisWindow::ShowFailure(const QString& text, const MeasuredTable* table) {
+  VelocityLabel->setText(text);
+  BranchesResultLabel->hide();
+  LineLabel->clear();
   IntervalsLabel->clear();
   BranchesLabel->clear();
   RateLabel->clear();
   PointsModel->SetPoints({});
+  SeriesOptions options;
+  options.value_unit = station_.value_unit;
+  options.decimal_separator = decimal_separator_;
+  PlotView->SetSeries(
+      PointsOnlySeries(table ? *table : MeasuredTable{}, options, text.toStdString()));
   shown_.reset();
   failure_text_ = text;
 }
 
 QString AnalysisWindow::ReportText() const {
-  if (!shown_) return failure_text_;
-  QStringList all;
-  for (const std::string& line : AnalysisReportLines(*shown_, decimal_separator_)) all << U(line);
-  if (!rate_problem_.isEmpty()) all << rate_problem_;
-  return all.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  const char sep = decimal_separator_;
+  SummarySection about{"", {}};
+  about.rows.push_back({"Папка", app_dir_, ""});
+  about.rows.push_back(
+      {"Дата",
+       QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(),
+       ""});
+  const StationDescription& st = station_;
+  const auto text_row = [&](const char* name, const std::string& value) {
+    if (!value.empty()) about.rows.push_back({name, value, ""});
+  };
+  text_row("Скважина", st.well);
+  text_row("Месторождение", st.field);
+  if (st.depth_m) about.rows.push_back({"Глубина", SignificantText(st.depth_m, 15, sep), "м"});
+  text_row("Дата исследования", st.survey_date);
+  text_row("Инженер", st.engineer);
+  text_row("Единица значения", st.value_unit);
+  text_row("Примечание", st.note);
+  SummarySection inputs{"Исходные данные", {}};
+  const auto input = [&](const char* name, const QLineEdit& edit, const char* unit) {
+    const QString typed = edit.text().trimmed();
+    inputs.rows.push_back({name, typed.isEmpty() ? kUndefinedText : typed.toStdString(), unit});
+  };
+  input("Внутренний диаметр ID", *EditID, "мм");
+  input("VPCF", *EditVPCF, "");
+  input("Плотность", *EditDensity, "кг/м³");
+  input("Вязкость", *EditViscosity, "мПа·с");
+  inputs.rows.push_back(
+      {"Скорость для дебита", CheckBranches->isChecked() ? "по двум ветвям" : "Vпот", ""});
+  std::vector<SummarySection> sections;
+  if (shown_) {
+    sections = AnalysisSummary(*shown_, sep);
+    // The inputs are in the head already, as typed.
+    if (!sections.empty() && sections.back().title == "Исходные данные") sections.pop_back();
+  } else {
+    sections.push_back({"", {{"Анализ", failure_text_.toStdString(), ""}}});
+  }
+  if (!rate_problem_.isEmpty()) {
+    sections.push_back({"", {{"Дебит", rate_problem_.toStdString(), ""}}});
+  }
+  return AnalysisCopyText({about, inputs}, sections, *PointsModel);
 }
 
 void AnalysisWindow::ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem) {
-  const std::vector<std::string> lines =
-      AnalysisReportLines(analysis, decimal_separator_, ReportPoints::kWithoutPoints);
-  LineLabel->setText(SectionText(lines, "Прямая"));
-  VelocityLabel->setText(U(VelocitySentence(analysis.vpot, decimal_separator_)));
-  // The velocity section without its title and the sentence above.
-  IntervalsLabel->setText(SectionText(lines, "Скорость потока").section(QLatin1Char('\n'), 2));
-  BranchesLabel->setText(SectionText(lines, "Две ветви"));
-  // The rate's lines without their title, which the group box shows.
-  QString rate =
-      analysis.rate ? SectionText(lines, "Дебит").section(QLatin1Char('\n'), 1) : QString();
-  if (!rate_problem.isEmpty())
-    rate += (rate.isEmpty() ? QString() : QStringLiteral("\n")) + rate_problem;
+  const std::vector<SummarySection> sections = AnalysisSummary(analysis, decimal_separator_);
+  const bool branches = analysis.source == VelocitySource::kBranches;
+  VelocityLabel->setText(U(VelocityResultText(analysis.vpot, decimal_separator_)));
+  BranchesResultLabel->setText(U(BranchesResultText(analysis.branches, decimal_separator_)));
+  BranchesResultLabel->setVisible(branches);
+  const auto show = [&](QLabel* label, const char* title) {
+    const SummarySection* section = FindSection(sections, title);
+    label->setText(section ? SectionHtml(*section) : QString());
+  };
+  show(IntervalsLabel, "Скорость потока");
+  show(LineLabel, "Прямая Значение = A·V + B");
+  show(BranchesLabel, "Две ветви");
+  QString rate;
+  if (const SummarySection* section = FindSection(sections, "Дебит")) {
+    SummarySection without_title = *section;
+    without_title.title.clear();
+    rate = SectionHtml(without_title);
+  }
+  if (!rate_problem.isEmpty()) rate += QStringLiteral("<p>") + rate_problem.toHtmlEscaped();
   RateLabel->setText(rate);
   PointsModel->SetPoints(analysis.diagnostics);
+
+  SeriesOptions options;
+  options.two_branches = branches;
+  options.value_unit = station_.value_unit;
+  options.decimal_separator = decimal_separator_;
+  PlotView->SetSeries(BuildCalibrationSeries(analysis, options));
   shown_ = analysis;
   rate_problem_ = rate_problem;
+}
+
+void AnalysisWindow::SavePlotTo(const QString& file) {
+  const double ratio = PlotView->devicePixelRatioF();
+  SavePlotFile(*PlotView, std::filesystem::u8path(file.toStdString()), PlotView->size(), ratio);
+}
+
+void AnalysisWindow::AskAndSavePlot() {
+  const QString svg = SvgAvailable() ? U(";;SVG (*.svg)") : QString();
+  const QString file = QFileDialog::getSaveFileName(
+      this, U("Сохранить график"), QString::fromStdString(app_dir_) + U("График.png"),
+      U("PNG (*.png)") + svg + U(";;PDF (*.pdf)"));
+  if (file.isEmpty()) return;
+  try {
+    SavePlotTo(file);
+  } catch (...) {
+    ReportCurrentError();
+  }
 }
 
 }  // namespace znt

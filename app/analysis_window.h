@@ -12,22 +12,28 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTimer;
 
 namespace znt {
 
 class AnalysisPointsModel;
+class CalibrationPlot;
 class DataSource;
 class StationForm;
 class TableCursor;
 
-// The non-modal "Анализ" window: the analysis of the records the grid's cursor holds (the
-// line with its statistics, VPOT with its uncertainty and intervals, the points with their
-// diagnostics, the two branches, the flow rate). It only reads: it follows every change the
-// data source reports. Its flow-rate inputs and the station's description ("Станция") are
-// the station's description beside the table (zNT-station.ini), stored a moment after
-// the operator's last change, when the window hides and when asked.
+// The non-modal "Анализ" window, a tool window in front of the main window: the analysis of
+// the records the grid's cursor holds, the result first in large type, then a splitter
+// between the engineer's plot, the numbers (the line with its statistics, VPOT with its
+// uncertainty and intervals, the two branches, the flow rate) and the points with their
+// diagnostics. It only reads: it follows every change the data source reports. A point
+// clicked on the plot becomes the grid's current record, and the grid's current record is
+// marked on the plot. Esc closes it; the splitter's sizes are kept for the next start. Its
+// flow-rate inputs and the station's description ("Станция") are the station's description beside
+// the table (zNT-station.ini), stored a moment after the operator's last change, when the window
+// hides and when asked.
 class AnalysisWindow : public QWidget {
   Q_OBJECT
 
@@ -37,12 +43,19 @@ class AnalysisWindow : public QWidget {
 
   // Analyses the cursor's records again and shows the result.
   void Refresh();
-  // The whole analysis as text, as "Копировать" puts it on the clipboard.
+  // The whole analysis as tab-separated text (name, value, unit; then the points with a
+  // header row), as "Копировать" puts it on the clipboard.
   QString ReportText() const;
+  // Writes the plot as in view (PNG at the screen's pixel ratio, SVG, PDF by the
+  // extension); throws OperatorError.
+  void SavePlotTo(const QString& file);
 
+  QLabel* VelocityLabel = nullptr;        // large: "Vпот = … ± … м/ч (95 %: … … …)"
+  QLabel* BranchesResultLabel = nullptr;  // large, with two branches: v and v_th, first
+  QSplitter* SplitterAnalysis = nullptr;  // plot, numbers, points
+  CalibrationPlot* PlotView = nullptr;
   QLabel* LineLabel = nullptr;
-  QLabel* VelocityLabel = nullptr;    // the sentence: value ± u (95 %: Fieller interval)
-  QLabel* IntervalsLabel = nullptr;   // u, t and both 95 % intervals
+  QLabel* IntervalsLabel = nullptr;   // VPOT, its 95 % intervals and t
   QTableView* PointsTable = nullptr;  // over PointsModel
   AnalysisPointsModel* PointsModel = nullptr;
   QLabel* BranchesLabel = nullptr;
@@ -53,6 +66,7 @@ class AnalysisWindow : public QWidget {
   QCheckBox* CheckBranches = nullptr;
   QLabel* RateLabel = nullptr;
   QPushButton* ButtonCopy = nullptr;
+  QPushButton* ButtonSavePlot = nullptr;  // "Сохранить график…"
   StationForm* FormStation = nullptr;
 
   // The description as last read or stored.
@@ -71,6 +85,13 @@ class AnalysisWindow : public QWidget {
 
  private:
   void CreateComponents();
+  QWidget* CreateNumbersPanel();
+  void CreatePointsTable();
+  void ConnectPlot(DataSource& source);
+  void AskAndSavePlot();
+  void MarkCurrentRecord();
+  void RestoreLayout();
+  void SaveLayout() const;
   void LoadInputs();
   void SaveInputs();
   void ScheduleRefresh();
@@ -79,9 +100,12 @@ class AnalysisWindow : public QWidget {
   std::optional<PipeInputs> ReadPipeInputs(QString& problem) const;
   std::optional<double> ReadNumber(const QLineEdit& edit) const;
   void ShowAnalysis(const TableAnalysis& analysis, const QString& rate_problem);
-  void ShowFailure(const QString& text);
+  void ShowFailure(const QString& text, const MeasuredTable* table);
+  // The table as the analysis reads it: the stored records of the grid's cursor.
+  MeasuredTable ReadTable() const;
 
   const TableCursor& table1_;
+  DataSource& source_;
   std::string app_dir_;
   char decimal_separator_;
   QTimer* refresh_timer_ = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/error_report.h"
+#include "core/operator_error.h"
+
 namespace znt {
 
 DataSource::DataSource(TableCursor& data_set, QObject* parent)
@@ -12,6 +15,21 @@ void DataSource::SetEditorHandlers(std::function<void()> update_record,
                                    std::function<void()> discard) {
   update_record_ = std::move(update_record);
   discard_editor_ = std::move(discard);
+}
+
+void DataSource::SetLeaveQuestion(std::function<bool(const QString& refusal)> ask) {
+  leave_question_ = std::move(ask);
+}
+
+void DataSource::SetReadOnly(bool read_only, const QString& reason) {
+  read_only_ = read_only;
+  read_only_reason_ = reason;
+  emit StateChanged();
+}
+
+void DataSource::RequireWritable() const {
+  if (read_only_)
+    throw OperatorError(read_only_reason_.toStdString(), read_only_reason_.toStdString());
 }
 
 void DataSource::UpdateRecord() {
@@ -41,7 +59,15 @@ int DataSource::ShownRows() const {
 
 void DataSource::PostRecord() {
   const int from_row = data_set_.Position();
-  data_set_.Post();
+  try {
+    data_set_.Post();
+  } catch (...) {
+    // The record stays open with what was typed, marked as not stored.
+    refusal_ = OperatorText(std::current_exception());
+    emit RecordEdited(from_row);
+    throw;
+  }
+  refusal_.clear();
   emit RowStored(from_row, data_set_.Position());
 }
 
@@ -49,6 +75,7 @@ void DataSource::CancelRecord() {
   const bool inserting = data_set_.State() == CursorState::kInsert;
   const int row = data_set_.Position();
   data_set_.Cancel();
+  refusal_.clear();
   if (inserting) {
     emit RowRemoved(row);
   } else {
@@ -72,13 +99,25 @@ void DataSource::DeleteRecord() {
   if (ShownRows() < rows_before) emit RowRemoved(row);
 }
 
-std::optional<int> DataSource::CheckBrowseMode() {
+std::optional<int> DataSource::CheckBrowseMode(bool& stay) {
+  stay = false;
   if (!data_set_.IsEditing()) return std::nullopt;
   if (!user_modified_) {
     CancelRecord();
     return std::nullopt;
   }
-  PostRecord();
+  try {
+    PostRecord();
+  } catch (...) {
+    if (!leave_question_) throw;
+    if (!leave_question_(refusal_)) {
+      stay = true;
+      return std::nullopt;
+    }
+    CancelRecord();
+    user_modified_ = false;
+    return std::nullopt;
+  }
   user_modified_ = false;
   return data_set_.Position();
 }
@@ -86,8 +125,9 @@ std::optional<int> DataSource::CheckBrowseMode() {
 void DataSource::LeaveRecordThen(const std::function<void()>& move) {
   UpdateRecord();
   Change([this, &move] {
-    CheckBrowseMode();
-    move();
+    bool stay = false;
+    CheckBrowseMode(stay);
+    if (!stay) move();
   });
 }
 
@@ -112,7 +152,9 @@ void DataSource::MoveToRecordAtRow(int row) {
   Change([this, row] {
     const int left_row = data_set_.Position();
     const bool left_was_new = data_set_.State() == CursorState::kInsert;
-    const std::optional<int> stored_row = CheckBrowseMode();
+    bool stay = false;
+    const std::optional<int> stored_row = CheckBrowseMode(stay);
+    if (stay) return;
     data_set_.MoveTo(RowAfterLeaving(row, left_row, left_was_new, stored_row));
   });
 }
@@ -120,7 +162,9 @@ void DataSource::MoveToRecordAtRow(int row) {
 void DataSource::MoveBy(int rows) {
   UpdateRecord();
   Change([this, rows] {
-    CheckBrowseMode();
+    bool stay = false;
+    CheckBrowseMode(stay);
+    if (stay) return;
     const int count = data_set_.RecordCount();
     if (count == 0) return;
     data_set_.MoveTo(std::clamp(data_set_.Position() + rows, 0, count - 1));
@@ -128,20 +172,52 @@ void DataSource::MoveBy(int rows) {
 }
 
 void DataSource::Insert() {
+  RequireWritable();
   LeaveRecordThen([this] { InsertRecord(false); });
 }
 
 void DataSource::Append() {
+  RequireWritable();
   LeaveRecordThen([this] { InsertRecord(true); });
 }
 
 void DataSource::Delete() {
+  RequireWritable();
   DiscardEditor();
   Change([this] { DeleteRecord(); });
 }
 
+void DataSource::DeleteRows(std::vector<int> rows) {
+  RequireWritable();
+  DiscardEditor();
+  Change([this, &rows] {
+    if (data_set_.IsEditing()) {
+      // A record being inserted has a row but no record: it goes, the rows below move up.
+      const bool inserting = data_set_.State() == CursorState::kInsert;
+      const int pending = data_set_.Position();
+      CancelRecord();
+      if (inserting) {
+        rows.erase(std::remove(rows.begin(), rows.end(), pending), rows.end());
+        for (int& row : rows) {
+          if (row > pending) --row;
+        }
+      }
+    }
+    if (rows.empty()) return;
+    StoringTogether(data_set_, [this, &rows] {
+      for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        data_set_.MoveTo(*row);
+        data_set_.Delete();
+      }
+    });
+    data_set_.MoveTo(std::min(rows.front(), std::max(0, data_set_.RecordCount() - 1)));
+    emit Reloaded();
+  });
+}
+
 void DataSource::Edit() {
   if (data_set_.IsEditing()) return;
+  RequireWritable();
   data_set_.Edit();
   user_modified_ = false;
   emit StateChanged();
@@ -173,7 +249,11 @@ void DataSource::PostPending() {
 
 void DataSource::SetField(Field field, const FieldValue& value) {
   const bool was_editing = data_set_.IsEditing();
-  if (!was_editing) data_set_.Edit();
+  if (!was_editing) {
+    RequireWritable();
+    data_set_.Edit();
+  }
+  refusal_.clear();
   if (const double* real = std::get_if<double>(&value)) {
     data_set_.WriteReal(field, *real);
   } else if (const std::int32_t* integer = std::get_if<std::int32_t>(&value)) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/measurement_record.h"
 #include "core/table_cursor.h"
@@ -43,6 +45,19 @@ class DataSource : public QObject {
   // True when the operator wrote into the record being changed or inserted.
   bool UserModified() const { return user_modified_; }
 
+  // Why the last store of the record being changed or inserted was refused (the operator's
+  // text); empty when it was not, or once the record is stored, written again or dropped.
+  const QString& Refusal() const { return refusal_; }
+  // Asked when the operator leaves a record whose store is refused: true drops the change
+  // and the move goes on, false stays on the record with the change. Without it the
+  // refusal is thrown.
+  void SetLeaveQuestion(std::function<bool(const QString& refusal)> ask);
+
+  // A table that cannot be written, known when it opened: Edit, Insert, Append, Delete and
+  // SetField refuse with `reason` (the operator's text), so that no edit starts.
+  void SetReadOnly(bool read_only, const QString& reason = QString());
+  bool ReadOnly() const { return read_only_; }
+
   void First();
   void Prior();
   void Next();
@@ -55,6 +70,9 @@ class DataSource : public QObject {
   void Insert();
   void Append();
   void Delete();
+  // Deletes the records the grid shows at `rows` (ascending, distinct) in one stored change;
+  // a pending edit is dropped first, as Delete does.
+  void DeleteRows(std::vector<int> rows);
   void Edit();
   void Post();
   void Cancel();
@@ -82,8 +100,11 @@ class DataSource : public QObject {
   // Stores what the grid's editor holds, leaves the record as a grid does, then moves.
   void LeaveRecordThen(const std::function<void()>& move);
   // Ends an edit before moving: posts what the operator typed, drops an untouched one.
-  // Returns the row at which the record was stored, if one was.
-  std::optional<int> CheckBrowseMode();
+  // Returns the row at which the record was stored, if one was. `stay` turns true when a
+  // refused store keeps the operator on the record (the move must not happen).
+  std::optional<int> CheckBrowseMode(bool& stay);
+  // Throws the read-only reason when the table cannot be written.
+  void RequireWritable() const;
   void DiscardEditor();
   // The cursor's own operations, each announcing the rows it changed.
   void PostRecord();
@@ -97,6 +118,10 @@ class DataSource : public QObject {
   std::function<void()> update_record_;
   std::function<void()> discard_editor_;
   bool user_modified_ = false;
+  QString refusal_;
+  std::function<bool(const QString&)> leave_question_;
+  bool read_only_ = false;
+  QString read_only_reason_;
 };
 
 // The row, after the current record was left, of the record that the grid showed at

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "app/cell_text.h"
 #include "app/confirm_delete.h"
@@ -187,7 +188,7 @@ void DbGrid::KeyPressed(QKeyEvent& key) {
       }
       break;
     case Qt::Key_Insert:
-      if (plain && cursor.IsOpen()) {
+      if (plain && cursor.IsOpen() && !source_.ReadOnly()) {
         source_.Insert();
         return;
       }
@@ -259,8 +260,10 @@ void DbGrid::RowDown() {
     source_.Next();
     return;
   }
-  // On the last row: a new record, unless that row is a new record nothing was typed into.
+  // On the last row: a new record, unless that row is a new record nothing was typed into
+  // or the table cannot be written.
   if (cursor.State() == CursorState::kInsert && !source_.UserModified()) return;
+  if (source_.ReadOnly()) return;
   source_.Append();
 }
 
@@ -371,6 +374,16 @@ int DbGrid::PageRows() const {
 
 void DbGrid::DeleteWithConfirmation() {
   if (!source_.DataSet().IsOpen() || model_->rowCount() == 0) return;
+  std::vector<int> rows;
+  for (const QModelIndex& cell : selectionModel()->selectedIndexes()) rows.push_back(cell.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.size() > 1) {
+    // The selected rows, all in one stored change after one question.
+    if (!ConfirmDeleteRecords(window(), static_cast<int>(rows.size()))) return;
+    source_.DeleteRows(rows);
+    return;
+  }
   if (!ConfirmDeleteRecord(window())) return;
   source_.Delete();
 }

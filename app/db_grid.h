@@ -44,7 +44,8 @@ class DbGrid : public QTableView {
   void DiscardEditor();
   // Puts the current cell on the cursor's record.
   void FollowCursor();
-  // Asks "Удалить запись?" and deletes the current record on Да.
+  // Asks "Удалить запись?" and deletes the current record on Да; with cells of several rows
+  // selected, asks once naming how many and deletes those records together.
   void DeleteWithConfirmation();
 
   // Calls of the cell editor (GridCellDelegate). EditorKeyPressed throws when the key

@@ -67,8 +67,9 @@ void DbNavigator::UpdateButtons() {
   Button(NavigatorGlyph::kPrior)->setEnabled(open && row > 0);
   Button(NavigatorGlyph::kNext)->setEnabled(open && row >= 0 && row < rows - 1);
   Button(NavigatorGlyph::kLast)->setEnabled(open && row >= 0 && row < rows - 1);
-  Button(NavigatorGlyph::kInsert)->setEnabled(open);
-  Button(NavigatorGlyph::kDelete)->setEnabled(open && rows > 0);
+  const bool writable = !source_.ReadOnly();
+  Button(NavigatorGlyph::kInsert)->setEnabled(open && writable);
+  Button(NavigatorGlyph::kDelete)->setEnabled(open && writable && rows > 0);
   Button(NavigatorGlyph::kPost)->setEnabled(editing);
   Button(NavigatorGlyph::kCancel)->setEnabled(editing);
 }

@@ -48,6 +48,13 @@ bool GridCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   if (event->type() != QEvent::ToolTip || !index.isValid() || !view) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
+  // What the model says about the cell (a store that was refused) comes first.
+  const QString said = index.data(Qt::ToolTipRole).toString();
+  if (!said.isEmpty()) {
+    QToolTip::showText(event->globalPos(), said.toHtmlEscaped().replace('\n', "<br>"),
+                       view->viewport(), option.rect);
+    return true;
+  }
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
   // The room the style gives the text: the cell's text rectangle less its margins, which

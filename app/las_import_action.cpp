@@ -24,6 +24,7 @@ void InstallLasImport(TForm1& form) {
 }
 
 void ImportLas(TForm1& form) {
+  form.RequireWritableStation();
   form.PostPendingEdit();
   LasImportDialog dialog(*form.Table2, &form);
   if (dialog.exec() != QDialog::Accepted) return;

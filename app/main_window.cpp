@@ -18,17 +18,23 @@
 #include "app/alias_registration.h"
 #include "app/analysis_window.h"
 #include "app/app_dir.h"
+#include "app/confirm_delete.h"
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/error_report.h"
 #include "app/flow_profile_action.h"
 #include "app/handler_guard.h"
+#include "app/help_window.h"
 #include "app/ini_reader.h"
 #include "app/las_import_action.h"
 #include "app/memo_log_sink.h"
 #include "app/message_box.h"
+#include "app/numpad_decimal_key.h"
+#include "app/recent_stations.h"
 #include "app/screen_sized_backing_store.h"
 #include "app/spin_edit.h"
+#include "app/station_folder.h"
+#include "app/station_menu.h"
 #include "calc/flow_calculation.h"
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
@@ -49,16 +55,6 @@ QString FromCp1251(const Cp1251Text& text) { return QString::fromStdString(Utf8F
 // the decimal separator, all of which Windows-1251 holds.
 Cp1251Text SpinEditText(const SpinEdit& edit) {
   return TryCp1251FromUtf8(edit.Text().toStdString()).value_or(Cp1251Text());
-}
-
-// The station's part of the caption; a description that cannot be read gives none (the
-// analysis window says why).
-std::string ReadStationCaption(const std::string& folder, char decimal_separator) {
-  try {
-    return StationCaption(ReadStation(std::filesystem::u8path(folder)), decimal_separator);
-  } catch (const OperatorError&) {
-    return std::string();
-  }
 }
 
 }  // namespace
@@ -84,6 +80,9 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
       data_folder_given_(std::move(data_folder)),
       decimal_separator_(SystemDecimalSeparator()) {
   Table1->SetNewRecordHandler([this](TableCursor& data_set) { Table1NewRecord(data_set); });
+  InstallNumpadDecimalKey(decimal_separator_);
+  DataSource1->SetLeaveQuestion(
+      [this](const QString& refusal) { return ConfirmDropRefusedEdit(this, refusal); });
   CreateFormComponents();
   // An error of the creation handler ends it at its step; the window is still created
   // and shown, and the error box follows as soon as the message loop runs.
@@ -98,6 +97,7 @@ TForm1::TForm1(std::string app_dir, std::string data_folder, QWidget* parent)
   CreateComponents();
   ConnectEvents();
   CreateKeyboard();
+  if (Table1->IsOpen()) FollowWritability();
   // The controls take up the cursor as FormCreate left it.
   DataSource1->NotifyDataChanged();
 }
@@ -117,7 +117,13 @@ void TForm1::FormCreate() {
   station_caption_ = ReadStationCaption(Folders.data_dir, DecimalSeparator());
   ShowCaption();
   EnsureDatabaseAlias(true, "zNT", Folders.data_dir, "PARADOX", EngineConfig::DefaultPath());
-  Table1->Open();
+  if (HasStationTable(Folders.data_dir)) {
+    Table1->Open();
+    RememberStation(RecentStationsFile(), Folders.data_dir);
+  } else {
+    // A folder without a table is offered a new station as soon as the window shows.
+    QTimer::singleShot(0, this, [this] { RunHandler([this] { OfferStationForMissingTable(); }); });
+  }
   DataSource1->NotifyDataChanged();
   Timer1->start();
 }
@@ -126,6 +132,13 @@ void TForm1::FormCloseQuery(bool& can_close) {
   can_close = true;
   PostPendingEdit();
   if (FormAnalysis) FormAnalysis->StoreInputs();
+}
+
+void TForm1::ShowLog() {
+  ListRes->clear();
+  const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
+  std::error_code error;
+  if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
 }
 
 void TForm1::ShowCaption() {
@@ -174,10 +187,7 @@ void TForm1::Timer1Timer() {
         std::filesystem::u8path(Folders.settings_dir + "zNT.ini");
     SE_W->SetValue(ReadIniInteger(ini_file, "GRAPH", "Width", PictureSizeFor(Panel2->width())));
     SE_H->SetValue(ReadIniInteger(ini_file, "GRAPH", "Height", PictureSizeFor(Panel2->height())));
-    ListRes->clear();
-    const std::filesystem::path log_file = std::filesystem::u8path(Folders.data_dir + "!Res.txt");
-    std::error_code error;
-    if (std::filesystem::exists(log_file, error)) SetMemoLines(*ListRes, ReadLines(log_file));
+    ShowLog();
     GraphEnabled = true;
     DrawGraph();
   }
@@ -209,6 +219,7 @@ void TForm1::SE_HChange() {
 }
 
 void TForm1::SpeedButton1Click() {
+  RequireWritableStation();
   PostPendingEdit();
   MemoLogSink log(*ListRes);
   RunFlowCalculation(*Table2, log, SystemDateTimeText(),
@@ -258,6 +269,8 @@ void TForm1::PostPendingEdit() { DataSource1->PostPending(); }
 
 void TForm1::DrawGraph() {
   if (!GraphEnabled) return;
+  // A window without a station (its folder has no table) has nothing to draw.
+  if (!Table1->IsOpen() && !HasStationTable(Folders.data_dir)) return;
   ++graph_draw_count_;
   const std::int32_t w = SE_W->Value();
   const std::int32_t h = SE_H->Value();
@@ -267,8 +280,14 @@ void TForm1::DrawGraph() {
   } catch (...) {
     // The picture keeps what was drawn up to the failure.
     ShowPicture();
+    // The graph is drawn again at every resize: the operator is told of a failure once,
+    // until a drawing succeeds or fails otherwise.
+    const QString failure = OperatorText(std::current_exception());
+    if (failure == graph_failure_shown_) return;
+    graph_failure_shown_ = failure;
     throw;
   }
+  graph_failure_shown_.clear();
   ShowPicture();
 }
 
@@ -328,10 +347,14 @@ void TForm1::ConnectEvents() {
   wire(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
   wire(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated,
        &TForm1::SpeedButton3Click);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setObjectName(QStringLiteral("HelpShortcut"));
+  connect(help, &QShortcut::activated, this, [this] { ShowHelpWindow(*this, Folders); });
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
   InstallFlowProfile(*this);
+  InstallStationMenu(*this);
 }
 
 }  // namespace znt

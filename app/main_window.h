@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // The LAS import puts its action on the grid and works on the window's cursors.
   friend void InstallLasImport(TForm1& form);
   friend void ImportLas(TForm1& form);
+  // The station menu's button sits on the tool strip.
+  friend void InstallStationMenu(TForm1& form);
 
  public:
   // The window of the running program, whose folder is AppDir.
@@ -84,6 +87,25 @@ class TForm1 : public QWidget, private virtual FormCursors {
 
   // Stores an edit left open in the grid, with the text of a cell editor still open.
   void PostPendingEdit();
+
+  // Switches the window to the station (its table) in `folder`: the open edit and the
+  // analysis window's inputs are stored first, and the old table's cursors let go; the
+  // grid, graph, log, analysis window and caption follow the new folder. A folder without
+  // a table offers to create one. An edit that cannot be stored, or a table that cannot be
+  // opened, keeps the window on its station (the error is thrown). False when the operator
+  // cancelled.
+  bool OpenStation(const std::string& folder);
+  // A folder a later copy of the program handed over: the window comes to the front and
+  // switches to it (an error is shown, not thrown).
+  void TakeHandedOverStation(const std::string& folder);
+  // "Новая станция…" (Ctrl+N): a folder the operator chooses or creates gets an empty
+  // table and becomes the station.
+  void NewStation();
+  // "Открыть станцию…" (Ctrl+O).
+  void ChooseStation();
+  // Chooses a station folder with the caption given; empty when cancelled. Replaceable
+  // for tests.
+  std::function<QString(const QString& caption)> ChooseStationFolder;
   // Draws the graph into Image1 at SE_W x SE_H pixels; nothing while GraphEnabled is false.
   void DrawGraph();
 
@@ -138,6 +160,19 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // The caption: the form's own text, the folder when the window names it, and the
   // station's well and depth when its description gives them.
   void ShowCaption();
+  // Reads the data folder's log into ListRes.
+  void ShowLog();
+  // At start: a folder without a table gets the offer of a new station instead of an error.
+  void OfferStationForMissingTable();
+  // What the operator chose for a folder without a table done; false when nothing was.
+  bool PrepareMissingTable(const std::string& folder, bool& import_after);
+  // The window on the station in `folder`, whose table opens.
+  void SwitchTo(const WorkFolders& folders);
+  // Finds out whether the open station can be written, and shows it.
+  void FollowWritability();
+  // Throws the read-only text when the station cannot be written: for the commands that
+  // write it.
+  void RequireWritableStation() const;
 
   std::string app_dir_given_;      // the program folder FormCreate takes, when given
   std::string data_folder_given_;  // the folder of the table, when given
@@ -147,6 +182,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   // Made after FormCreate, with the controls: making it sets up the fonts.
   std::optional<RasterSurface> picture_;
   int graph_draw_count_ = 0;
+  QString graph_failure_shown_;  // the last failure of DrawGraph the operator was shown
   bool shown_ = false;
   std::vector<Cp1251Text> list_buf_lines_;
 
@@ -158,6 +194,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QFrame* Panel3 = nullptr;
   QFrame* Panel1 = nullptr;
   QLabel* LabelTime = nullptr;
+  QLabel* LabelReadOnly = nullptr;  // "только чтение", for a station that cannot be written
   QFrame* Panel4 = nullptr;
   NavySplitter* Splitter2 = nullptr;
   QGroupBox* GroupBox2 = nullptr;
@@ -174,6 +211,7 @@ class TForm1 : public QWidget, private virtual FormCursors {
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
+  QToolButton* ButtonStation = nullptr;    // the station menu
   AnalysisWindow* FormAnalysis = nullptr;  // made at its first opening
   QLabel* LabelXY = nullptr;
   DbGrid* DBGrid1 = nullptr;

@@ -50,15 +50,15 @@ class CommandKeyFilter : public QObject {
 }  // namespace
 
 std::vector<QWidget*> TForm1::FocusStops() const {
-  return {ScrollBox1, DBNavigator1, SpeedButton1, SpeedButton2, SpeedButton3,
-          DBGrid1,    ListRes,      SE_W,         SE_H};
+  return {ScrollBox1,    DBNavigator1, SpeedButton1, SpeedButton2, SpeedButton3,
+          ButtonStation, DBGrid1,      ListRes,      SE_W,         SE_H};
 }
 
 void TForm1::CreateKeyboard() {
   // The settings' scroll box is only a frame around the two size edits.
   ScrollBox2->setFocusPolicy(Qt::NoFocus);
   // Tab walks the panels from the top: the graph, the tool strip (navigator, then the
-  // three commands), the grid, the log, and the size settings at the right.
+  // three commands and the station menu), the grid, the log, and the size settings at the right.
   std::vector<QWidget*> order;
   for (QWidget* stop : FocusStops()) {
     if (stop != DBNavigator1) {

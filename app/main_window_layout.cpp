@@ -282,6 +282,9 @@ void TForm1::CreateStatusStrip() {
   LabelTime = NewLabel("LabelTime", "...", Panel1);
   layout->addWidget(LabelTime);
   layout->addStretch(1);
+  LabelReadOnly = NewLabel("LabelReadOnly", "только чтение", Panel1);
+  LabelReadOnly->setVisible(false);
+  layout->addWidget(LabelReadOnly);
 }
 
 void TForm1::ApplyDesignSizes() {

@@ -1,5 +1,6 @@
 #include "app/measurement_model.h"
 
+#include <QColor>
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -102,14 +103,38 @@ QVariant MeasurementModel::data(const QModelIndex& index, int role) const {
       try {
         return CellText(ValueAt(*cursor_row, field), decimal_separator_);
       } catch (...) {
-        // A stored text that is not a value of its field: shown, not thrown from painting.
-        return QStringLiteral("#") + OperatorText(std::current_exception());
+        // A record holding a text that is not a value of its field: marked in its cells,
+        // the reason in their tooltip, never thrown from painting.
+        return QStringLiteral("#");
       }
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(AlignmentOf(InfoOf(field).alignment));
+    case Qt::BackgroundRole:
+      // A record whose store was refused stays marked until it is stored or dropped.
+      if (IsRefusedRow(cursor_row)) return QColor(255, 196, 196);
+      return {};
+    case Qt::ToolTipRole:
+      if (cursor_row) {
+        try {
+          ValueAt(*cursor_row, field);
+        } catch (...) {
+          return OperatorText(std::current_exception());
+        }
+      }
+      if (IsRefusedRow(cursor_row)) {
+        return QString::fromUtf8("Не сохранено: ") + source_.Refusal() +
+               QString::fromUtf8("\nEnter — сохранить снова, Esc — отменить изменение.");
+      }
+      return {};
     default:
       return {};
   }
+}
+
+bool MeasurementModel::IsRefusedRow(const std::optional<int>& cursor_row) const {
+  const TableCursor& cursor = source_.DataSet();
+  return cursor_row && !source_.Refusal().isEmpty() && cursor.IsEditing() &&
+         *cursor_row == cursor.Position();
 }
 
 QVariant MeasurementModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -141,6 +166,8 @@ QVariant MeasurementModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags MeasurementModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
+  // A table that cannot be written starts no edit.
+  if (source_.ReadOnly()) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

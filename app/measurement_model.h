@@ -61,6 +61,8 @@ class MeasurementModel : public QAbstractTableModel {
   // The value shown at a cell: from the edit buffer on the current record while it is
   // changed or inserted, else from the stored record.
   FieldValue ValueAt(int cursor_row, Field field) const;
+  // Whether the row is the record being changed whose store was refused.
+  bool IsRefusedRow(const std::optional<int>& cursor_row) const;
 
   enum class Pending { kNone, kInserted, kRemoved };
 

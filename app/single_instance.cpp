@@ -118,7 +118,7 @@ InstanceMarker::~InstanceMarker() {
 
 #endif
 
-bool CheckSingleInstance(bool show_messages) {
+bool CheckSingleInstance(bool show_messages, const std::function<bool()>& hand_over) {
   const std::string instance_name = RunningProgramFileName();
   // Never freed: whatever the system handed out stays open for the life of the process,
   // which is what keeps the marker in existence while this copy runs.
@@ -130,6 +130,7 @@ bool CheckSingleInstance(bool show_messages) {
     case InstanceMarker::State::kCreated:
       return true;
     case InstanceMarker::State::kHeldByOther:
+      if (hand_over && hand_over()) return false;
       if (show_messages) {
         ShowMessage(QString::fromUtf8("Одна копия приложения : ") + '"' +
                     QFile::decodeName(QByteArray::fromStdString(instance_name)) + '"' +

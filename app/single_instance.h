@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace znt {
@@ -40,7 +41,8 @@ class InstanceMarker {
 
 // True when no other copy of this program file runs; this process then holds the marker
 // until it ends. False when another copy runs or the marker could not be created; with
-// show_messages the user has been told which, in a plain message box.
-bool CheckSingleInstance(bool show_messages);
+// show_messages the user has been told which, in a plain message box. When another copy
+// runs and `hand_over` (when given) hands it this copy's work, nothing is shown.
+bool CheckSingleInstance(bool show_messages, const std::function<bool()>& hand_over = {});
 
 }  // namespace znt

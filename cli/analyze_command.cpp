@@ -1,8 +1,10 @@
 // zntcli analyze FOLDER [...]: the read-only analysis of FOLDER/zNT.DBF (the line's
 // statistics, VPOT's uncertainty and intervals, the points' diagnostics, the two branches
 // and, with --id, the flow rate) as aligned text or, with --json, as JSON.
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,18 @@ void ReuseFreedMemory() {
 #endif
 }
 
+// The plot needs Qt: the whole command then runs in the drawing module.
+int RunAnalyzeWithPlot(const std::vector<std::string>& args, std::ostream& out) {
+  for (const CliCommand& command : DrawingCommands()) {
+    if (command.name == "analyze-plot") return command.run(args, out);
+  }
+  throw std::runtime_error("the drawing module has no plot of the analysis");
+}
+
 int RunAnalyze(const std::vector<std::string>& args, std::ostream& out) {
+  if (std::find(args.begin(), args.end(), "--plot") != args.end()) {
+    return RunAnalyzeWithPlot(args, out);
+  }
   const AnalysisCommandLine line = ParseAnalysisCommandLine(args, {});
   if (line.rest.size() != 1) throw UsageError("expected one FOLDER");
   ReuseFreedMemory();
@@ -55,7 +68,8 @@ const CliRegistration kAnalyze(
      "analyse FOLDER/zNT.DBF without changing it: line statistics, VPOT with its uncertainty "
      "and 95 % intervals, point diagnostics, two branches, flow rate. OPTIONS: --id MM (pipe "
      "inner diameter: flow rate), --vpcf F (0.83), --density KG_M3 --viscosity MPA_S "
-     "(Reynolds number), --branches (rate from the two-branch velocity), --json",
+     "(Reynolds number), --branches (rate from the two-branch velocity), --json, --plot "
+     "FILE.png|FILE.svg|FILE.pdf [--size WxH] (the calibration plot, 900x600 pixels)",
      RunAnalyze});
 
 }  // namespace

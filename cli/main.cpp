@@ -74,7 +74,10 @@ void PrintUsage(std::ostream& out) {
     out << "  " << usage << std::string(width - usage.size() + 2, ' ') << summary << '\n';
   };
   out << "Usage: zntcli COMMAND [ARGUMENTS]\n\nCommands:\n";
-  for (const CliCommand& command : commands) line(command.usage, command.summary);
+  for (const CliCommand& command : commands) {
+    // A module's half of another command (analyze's --plot) is described by that command.
+    if (!command.summary.empty()) line(command.usage, command.summary);
+  }
   line("help [COMMAND]", "show this list, or the usage of one command");
   line("--version", "print the version");
 }

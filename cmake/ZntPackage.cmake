@@ -14,7 +14,9 @@ file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence_text)
 string(STRIP "${licence_text}" licence_text)
 string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
 string(REPLACE "\n" "\n " licence_text "${licence_text}")
-set(ZNT_COPYRIGHT_LICENSE "${ZNT_LICENSE}\n ${licence_text}")
+# The copyright format's own short name for GPL-3.0-or-later; the text refers to Debian's
+# copy of the licence, /usr/share/common-licenses/GPL-3, as Debian's policy asks.
+set(ZNT_COPYRIGHT_LICENSE "GPL-3+\n ${licence_text}")
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/copyright.in ${generated}/copyright @ONLY)
 string(TIMESTAMP ZNT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/changelog.in ${generated}/changelog @ONLY)

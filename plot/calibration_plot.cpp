@@ -1,6 +1,7 @@
 #include "plot/calibration_plot.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "plot/nice_axis_ticker.h"
@@ -11,9 +12,7 @@ namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QVector<double> Column(const std::vector<double>& values) {
-  return QVector<double>(values.begin(), values.end());
-}
+QVector<double> Column(const std::vector<double>& values) { return {values.begin(), values.end()}; }
 
 void UseNiceTicks(QCPAxis* axis) {
   const int spacing_px = axis->orientation() == Qt::Horizontal ? 90 : 45;
@@ -113,7 +112,7 @@ void CalibrationPlot::CreateLayout() {
   legend->setFont(font());
   legend->setBorderPen(Qt::NoPen);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-  legend->setMargins(QMargins(0, 0, 0, 0));
+  legend->setMargins(QMargins(8, 2, 8, 0));
   value_rect_->insetLayout()->take(legend);
   plotLayout()->insertRow(0);
   plotLayout()->addElement(0, 0, legend);
@@ -214,11 +213,11 @@ void CalibrationPlot::AddPointGraphs() {
   struct Columns {
     std::vector<double> x, y, rx, ry;
   };
-  Columns by_state[3];
+  std::array<Columns, 3> by_state;
   std::vector<double> ring_x;
   std::vector<double> ring_y;
   for (const PlotPoint& point : series_.points) {
-    Columns& columns = by_state[static_cast<int>(point.state)];
+    Columns& columns = by_state[static_cast<std::size_t>(point.state)];
     columns.x.push_back(point.x);
     columns.y.push_back(point.y);
     if (point.residual) {
@@ -230,7 +229,7 @@ void CalibrationPlot::AddPointGraphs() {
       }
     }
   }
-  for (int state = 0; state < 3; ++state) {
+  for (std::size_t state = 0; state < by_state.size(); ++state) {
     const PointLook look = LookOf(static_cast<PlotPointState>(state));
     QCPGraph* upper =
         addGraph(value_rect_->axis(QCPAxis::atBottom), value_rect_->axis(QCPAxis::atLeft));
@@ -274,7 +273,6 @@ void CalibrationPlot::AddVpotMarker() {
   PlaceVpotLabel();
   label->setText(U(series_.vpot_label));
   label->setColor(kVpotColor);
-  label->setBrush(QColor(255, 255, 255, 220));
   QFont bold = font();
   bold.setBold(true);
   label->setFont(bold);

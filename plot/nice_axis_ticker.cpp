@@ -31,7 +31,7 @@ QVector<double> NiceAxisTicker::createTickVector(double /*tick_step*/, const QCP
   // trims what lies outside.
   const std::vector<double> values =
       MultiplesOfStep(range.lower - ticks_.step, range.upper + ticks_.step, ticks_.step);
-  return QVector<double>(values.begin(), values.end());
+  return {values.begin(), values.end()};
 }
 
 QString TickLabelText(double tick, int decimals, const QLocale& locale) {

@@ -8,6 +8,8 @@
 #    the work tree: $ZNT_WINDOWS_CACHE (default /var/cache/znt)/qt-<version>-<hash>, the
 #    hash covering every setting of that build. A cache that exists is reused; the build
 #    runs in a temporary folder and is moved into place only when complete.
+#    QCustomPlot (the engineer's plot) is built the same way from Debian's qcustomplot
+#    source against that Qt, into qcustomplot-<version>-<hash> beside it.
 # 3. Cross-builds GoogleTest (from libgtest-dev's source), zNT.exe, zntcli.exe and the test
 #    programs into $BUILD_DIR (default build-windows).
 # 4. Runs the suite under Wine (a prefix kept in the cache folder, or $ZNT_WINE_PREFIX) on a
@@ -47,7 +49,7 @@ install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix cmake ninja-build build-essential
     qt6-base-dev qt6-base-dev-tools libgtest-dev libboost-math-dev nlohmann-json3-dev
-    dpkg-dev
+    libqcustomplot-dev dpkg-dev
     wine wine64 xvfb xauth fonts-dejavu-core
     nsis zip unzip locales
   )
@@ -110,25 +112,11 @@ qt_cmake_args=(
   -DFEATURE_direct2d=ON
 )
 
-qt_settings_hash() {
-  {
-    echo "qt6-base $qt_version"
-    printf '%s\n' "${qt_cmake_args[@]}"
-    dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-    cat "$toolchain"
-  } | sha256sum | cut -c1-16
-}
-
-build_qt() {
-  local prefix=$1 work source
-  mkdir -p "$cache_root"
-  work=$(mktemp -d "$cache_root/.qt-build.XXXXXX")
-  # A killed build leaves only this temporary folder, never a half cache.
-  trap 'rm -rf "$work"' EXIT
-  log "building Qt $qt_version for Windows into $prefix (temporary folder $work)"
-
-  # The source comes through an apt configuration of our own, so the machine's sources,
-  # lists and caches stay untouched.
+# Unpacks Debian's source package `spec` (name=version) into the folder `work`. The source
+# comes through an apt configuration of our own, so the machine's sources, lists and caches
+# stay untouched.
+fetch_debian_source() {
+  local work=$1 spec=$2
   local codename apt="$work/apt"
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
@@ -151,7 +139,27 @@ EOF
     -o APT::Sandbox::User=root
   )
   apt-get "${apt_opts[@]}" update -qq
-  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "qt6-base=$qt_version")
+  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$spec")
+}
+
+qt_settings_hash() {
+  {
+    echo "qt6-base $qt_version"
+    printf '%s\n' "${qt_cmake_args[@]}"
+    dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    cat "$toolchain"
+  } | sha256sum | cut -c1-16
+}
+
+build_qt() {
+  local prefix=$1 work source
+  mkdir -p "$cache_root"
+  work=$(mktemp -d "$cache_root/.qt-build.XXXXXX")
+  # A killed build leaves only this temporary folder, never a half cache.
+  trap 'rm -rf "$work"' EXIT
+  log "building Qt $qt_version for Windows into $prefix (temporary folder $work)"
+
+  fetch_debian_source "$work" "qt6-base=$qt_version"
   source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
   [ -n "$source" ] || { echo "qt6-base source not unpacked" >&2; exit 1; }
 
@@ -190,9 +198,61 @@ ensure_qt() {
   flock -u 9
 }
 
+# QCustomPlot for Windows: Debian's qcustomplot source of the host package's version, built
+# with its own CMake files against the Qt above, shared (its DLL goes beside the programs).
+qcp_version=
+qcp_cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DUSE_QT_VERSION=6)
+
+qcp_settings_hash() {
+  {
+    echo "qcustomplot $qcp_version"
+    echo "$qt_prefix"
+    printf '%s\n' "${qcp_cmake_args[@]}"
+    cat "$toolchain"
+  } | sha256sum | cut -c1-16
+}
+
+build_qcustomplot() {
+  local prefix=$1 work source
+  work=$(mktemp -d "$cache_root/.qcustomplot-build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  log "building QCustomPlot $qcp_version for Windows into $prefix"
+  fetch_debian_source "$work" "qcustomplot=$qcp_version"
+  source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qcustomplot-*' | head -1)
+  [ -n "$source" ] || { echo "qcustomplot source not unpacked" >&2; exit 1; }
+  cmake -S "$source" -B "$work/build" "${qcp_cmake_args[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZNT_WINDOWS_PREFIXES="$qt_prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/configure.log" ||
+    { tail -50 "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" ||
+    { tail -50 "$work/build.log"; exit 1; }
+  DESTDIR="$work/stage" cmake --install "$work/build" >/dev/null
+  # Its licence and Debian's record of it, for the packages.
+  mkdir -p "$work/stage$prefix/licenses"
+  cp "$source/debian/copyright" "$work/stage$prefix/licenses/qcustomplot.txt"
+  mv -T "$work/stage$prefix" "$prefix"
+  rm -rf "$work"
+  trap - EXIT
+}
+
+ensure_qcustomplot() {
+  qcp_version=$(dpkg-query -W -f='${Version}' libqcustomplot-dev)
+  qcp_prefix=$cache_root/qcustomplot-${qcp_version%%+*}-$(qcp_settings_hash)
+  if [ -d "$qcp_prefix" ]; then
+    log "QCustomPlot for Windows from the cache: $qcp_prefix"
+    return
+  fi
+  exec 9>"$qcp_prefix.lock"
+  flock 9
+  [ -d "$qcp_prefix" ] || build_qcustomplot "$qcp_prefix"
+  flock -u 9
+}
+
 install_packages
 ensure_russian_locale
 ensure_qt
+ensure_qcustomplot
 [ $qt_only -eq 1 ] && exit 0
 
 # --- 3. GoogleTest and zNT ----------------------------------------------------------------
@@ -231,7 +291,7 @@ build_znt() {
   [ $run_tests -eq 1 ] || tests=OFF
   # Tests are listed when ctest runs (PRE_TEST), so the build itself never starts Wine.
   cmake -S "$repo" -B "$znt_build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZNT_WINDOWS_PREFIXES="$qt_prefix;$gtest_prefix;$header_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZNT_WINDOWS_PREFIXES="$qt_prefix;$qcp_prefix;$gtest_prefix;$header_prefix" \
     -DBoost_NO_BOOST_CMAKE=ON \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=Release -DZNT_WERROR=ON -DZNT_BUILD_TESTS=$tests \
@@ -284,7 +344,7 @@ copy_qt_plugins() {
 }
 
 deploy_into_bin() {
-  dll_folders=("$qt_prefix/bin" "$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")"
+  dll_folders=("$qt_prefix/bin" "$qcp_prefix/bin" "$qcp_prefix/lib" "$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")"
     "/usr/$triplet/lib")
   copy_qt_plugins "$bin" platforms/qwindows.dll platforms/qoffscreen.dll \
     styles/qwindowsvistastyle.dll
@@ -393,6 +453,8 @@ make_portable_folder() {
   if [ -f "$repo/LICENSE" ]; then sed 's/$/\r/' "$repo/LICENSE" >"$portable/LICENSE.txt"; fi
   # The terms of the libraries that travel with the programs.
   mkdir -p "$portable/licenses"
+  cp /usr/share/common-licenses/GPL-3 "$portable/licenses/GPL-3.txt"
+  cp "$qcp_prefix/licenses/qcustomplot.txt" "$portable/licenses/qcustomplot.txt"
   cp -r "$qt_prefix/licenses" "$portable/licenses/Qt"
   local package
   for package in gcc-mingw-w64-base mingw-w64-x86-64-dev; do
@@ -495,7 +557,7 @@ check_installer() {
   "$wine_run" "$build_dir/zNT-$version-setup.exe" /S
   local file
   for file in zNT.exe zntcli.exe zntcli-drawing.dll zntcli-locale.dll zNT.DBF Uninstall.exe \
-    platforms/qwindows.dll; do
+    platforms/qwindows.dll libQCustomPlotQt6.dll licenses/GPL-3.txt; do
     [ -f "$installed/$file" ] || { echo "the installer did not install $file" >&2; return 1; }
   done
   [ -f "$link" ] || { echo "the installer made no Start-menu entry" >&2; return 1; }

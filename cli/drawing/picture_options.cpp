@@ -1,5 +1,6 @@
 #include "cli/drawing/picture_options.h"
 
+#include <QApplication>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -30,7 +31,10 @@ PictureSize ParsePictureSize(const std::string& text) {
   return size;
 }
 
-std::unique_ptr<QGuiApplication> GuiApplicationIfNone() {
+namespace {
+
+template <typename Application>
+std::unique_ptr<QGuiApplication> ApplicationIfNone() {
   if (QCoreApplication::instance() != nullptr) return nullptr;
 #ifndef _WIN32
   // No display is needed; Windows's own platform draws without showing a window anyway,
@@ -40,7 +44,17 @@ std::unique_ptr<QGuiApplication> GuiApplicationIfNone() {
   static int argc = 1;
   static std::array<char, 7> name = {"zntcli"};
   static std::array<char*, 2> argv = {name.data(), nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv.data());
+  return std::make_unique<Application>(argc, argv.data());
+}
+
+}  // namespace
+
+std::unique_ptr<QGuiApplication> GuiApplicationIfNone() {
+  return ApplicationIfNone<QGuiApplication>();
+}
+
+std::unique_ptr<QGuiApplication> WidgetApplicationIfNone() {
+  return ApplicationIfNone<QApplication>();
 }
 
 }  // namespace znt::cli

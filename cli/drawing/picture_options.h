@@ -19,5 +19,7 @@ PictureSize ParsePictureSize(const std::string& text);
 // The fonts of the picture need a QGuiApplication: one is made (offscreen unless
 // QT_QPA_PLATFORM says otherwise) when none exists, and lives as long as the result.
 std::unique_ptr<QGuiApplication> GuiApplicationIfNone();
+// The same with widgets, for a plot drawn by a widget library.
+std::unique_ptr<QGuiApplication> WidgetApplicationIfNone();
 
 }  // namespace znt::cli

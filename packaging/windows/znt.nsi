@@ -36,6 +36,10 @@ VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} installer"
 !define MUI_UNICON "${__FILEDIR__}\znt.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\zNT.exe"
 
+; The licence is shown to be read; installing does not depend on accepting it.
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM " "
+!insertmacro MUI_PAGE_LICENSE "${PAYLOAD}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 
@@ -15,9 +18,11 @@
 #include "app/data_source.h"
 #include "app/main_window.h"
 #include "app/station_form.h"
+#include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "form_parts.h"
 #include "locale_texts/locale_texts.h"
+#include "plot/calibration_plot.h"
 #include "window_fixture.h"
 
 using namespace znt;
@@ -66,13 +71,23 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(analysis->windowTitle(), U("Анализ"));
     // Before the calculation all six points are in the fit; the calculation follows.
     QVERIFY(analysis->VelocityLabel->text().startsWith(
-        WithSeparator(U("Vпот = 2,3 ± 2,2 (95 %: -3,2 … 9,5)"))));
+        WithSeparator(U("Vпот = 2,3 ± 2,2 м/ч (95 %: -3,2 … 9,5)"))));
     QTest::mouseClick(SpeedButton1(form), Qt::LeftButton);
+    // The result first, in large type; the numbers with the digits their errors allow.
     QTRY_COMPARE(analysis->VelocityLabel->text(),
-                 WithSeparator(U("Vпот = 2,57 ± 0,47 (95 %: 1,13 … 4,11)")));
-    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
-    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,08422 … 4,05596"))));
-    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,13055 … 4,1058"))));
+                 WithSeparator(U("Vпот = 2,57 ± 0,47 м/ч (95 %: 1,13 … 4,11)")));
+    QVERIFY(analysis->VelocityLabel->font().pointSizeF() >
+            analysis->LineLabel->font().pointSizeF());
+    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("1,991 ± 0,023"))));
+    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("5,12 ± 0,88"))));
+    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U(">0,94<"))));
+    QVERIFY(analysis->LineLabel->text().contains(WithSeparator(U("0,99961"))));
+    QVERIFY(!analysis->LineLabel->text().contains(WithSeparator(U("0,940064"))));
+    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,08 … 4,06"))));
+    QVERIFY(analysis->IntervalsLabel->text().contains(WithSeparator(U("1,13 … 4,11"))));
+    // The plot shows the same analysis: −VPOT and its label.
+    QCOMPARE(analysis->PlotView->Series().vpot_label,
+             WithSeparator(U("Vпот = 2,57 ± 0,47 м/ч")).toStdString());
     // Six included points; the one the calculation rejected is marked as such.
     const AnalysisPointsModel& points = *analysis->PointsModel;
     QCOMPARE(points.rowCount(), 6);
@@ -84,7 +99,7 @@ class AnalysisWindowTest : public QObject {
     // The flow rate from the inputs, kept beside the table and never in zNT.ini.
     analysis->EditID->setText(QStringLiteral("150"));
     QTRY_VERIFY(analysis->RateLabel->text().contains(U("м³/сут")));
-    QVERIFY(analysis->RateLabel->text().contains(WithSeparator(U("0,904713"))));
+    QVERIFY(analysis->RateLabel->text().contains(WithSeparator(U("0,90 ± 0,16"))));
     QTRY_VERIFY(std::filesystem::exists(folder.File("zNT-station.ini")));
     QVERIFY(ReadFileBytes(folder.File("zNT-station.ini")).find("ID=150") != std::string::npos);
     QCOMPARE(ReadFileBytes(folder.File("zNT.ini")), ini_before);
@@ -98,9 +113,110 @@ class AnalysisWindowTest : public QObject {
     QTest::mouseClick(analysis->ButtonCopy, Qt::LeftButton);
     const QString copied = QApplication::clipboard()->text();
     QCOMPARE(copied, analysis->ReportText());
-    QVERIFY(copied.contains(U("Vпот = ")));
-    QVERIFY(copied.contains(U("Дебит")));
-    QVERIFY(copied.contains(U("отбракована")));  // the points' table too
+    // Name, value and unit per line, for a spreadsheet; then the points with a header.
+    const QStringList lines = copied.split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(U("Папка\t") + QString::fromStdString(folder.AppDir()) + U("\t")));
+    QVERIFY(lines.contains(U("Внутренний диаметр ID\t150\tмм")));
+    QVERIFY(lines.contains(WithSeparator(U("VPCF\t0,83\t"))));
+    QVERIFY(lines.contains(U("Вязкость\t—\tмПа·с")));
+    const QRegularExpression rate(WithSeparator(U("^Q\t\\d+,\\d+\tм³/сут$")));
+    const QRegularExpression rate_u(WithSeparator(U("^u\\(Q\\)\t\\d+,\\d+\tм³/сут$")));
+    QCOMPARE(lines.filter(rate).size(), 1);
+    QCOMPARE(lines.filter(rate_u).size(), 1);
+    QVERIFY(copied.contains(U("\nN\tV, м/час\tЗначение\t")));
+    QCOMPARE(lines.filter(U("отбракована")).size(), 1);  // the points' table too
+    for (const QString& line : lines) {
+      QVERIFY2(line.count(QLatin1Char('\t')) <= AnalysisPointsModel::kColumnCount - 1,
+               qPrintable(line));
+    }
+  }
+
+  void PlotFollowsEachStoredChangeAndTheGridsRow() {
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QVERIFY(QTest::qWaitForWindowExposed(analysis));
+    const CalibrationPlot& plot = *analysis->PlotView;
+    QCOMPARE(plot.Series().points.size(), 6u);
+    // A grid store: the value of point 2 changes, the plot and the numbers follow, and no
+    // calculation ran (the stored results stay).
+    const FieldValue stored_vpot = DataSource1(form)->DataSet().RecordAt(0)[Field::VPOT];
+    DataSource1(form)->MoveToRecordAtRow(1);
+    DataSource1(form)->SetField(Field::Y, 50.0);
+    DataSource1(form)->Post();
+    QTRY_COMPARE(plot.Series().points[1].y, 50.0);
+    QVERIFY(DataSource1(form)->DataSet().RecordAt(0)[Field::VPOT] == stored_vpot);
+    // The grid's current record is marked on the plot and in the points' table.
+    QTRY_COMPARE(plot.MarkedRecord(), std::optional<int>(1));
+    QCOMPARE(analysis->PointsTable->selectionModel()->selectedRows().value(0).row(), 1);
+    // A delete and an insert follow as well.
+    DataSource1(form)->MoveToRecordAtRow(5);
+    DataSource1(form)->Delete();
+    QTRY_COMPARE(plot.Series().points.size(), 5u);
+    // A click on a point makes its record the grid's current one.
+    const PlotPoint& fourth = plot.Series().points[3];
+    const QPoint at(qRound(plot.ValueRect()->axis(QCPAxis::atBottom)->coordToPixel(fourth.x)),
+                    qRound(plot.ValueRect()->axis(QCPAxis::atLeft)->coordToPixel(fourth.y)));
+    QTest::mouseClick(analysis->PlotView, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(DataSource1(form)->DataSet().Position(), 3);
+    QTRY_COMPARE(plot.MarkedRecord(), std::optional<int>(3));
+  }
+
+  void ToolWindowThatEscClosesAndF10BringsBack() {
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(!form.FirstTick);
+    QTest::keyClick(&form, Qt::Key_F10);
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QTRY_VERIFY(analysis->isVisible());
+    QCOMPARE(analysis->windowType(), Qt::Tool);
+    QCOMPARE(analysis->parentWidget(), &form);
+    analysis->activateWindow();
+    QTRY_VERIFY(analysis->isActiveWindow());
+    // The splitter's sizes are kept for the next window.
+    analysis->SplitterAnalysis->setSizes({300, 100, 400});
+    const QList<int> sizes = analysis->SplitterAnalysis->sizes();
+    QTest::keyClick(analysis, Qt::Key_Escape);
+    QTRY_VERIFY(!analysis->isVisible());
+    form.activateWindow();
+    QTRY_VERIFY(form.isActiveWindow());
+    QTest::keyClick(&form, Qt::Key_F10);
+    QTRY_VERIFY(analysis->isVisible());
+    AnalysisWindow second(DataSource1(form)->DataSet(), *DataSource1(form), folder.AppDir(), ',',
+                          &form);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.SplitterAnalysis->sizes(), sizes);
+  }
+
+  void SavesThePlotInEachFormat() {
+    ProgramFolder folder(WorkedExample());
+    TForm1 form(folder.AppDir());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpeedButton3Click();
+    AnalysisWindow* analysis = form.findChild<AnalysisWindow*>(QStringLiteral("FormAnalysis"));
+    QVERIFY(QTest::qWaitForWindowExposed(analysis));
+    const QSize size = analysis->PlotView->size();
+    const double ratio = analysis->PlotView->devicePixelRatioF();
+    analysis->SavePlotTo(QString::fromStdString(folder.File("plot.png").u8string()));
+    QImage png(QString::fromStdString(folder.File("plot.png").u8string()));
+    QCOMPARE(png.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
+    analysis->SavePlotTo(QString::fromStdString(folder.File("plot.pdf").u8string()));
+    QVERIFY(ReadFileBytes(folder.File("plot.pdf")).rfind("%PDF-", 0) == 0);
+    bool refused = false;
+    try {
+      analysis->SavePlotTo(QString::fromStdString(folder.File("plot.gif").u8string()));
+    } catch (const OperatorError& error) {
+      refused = QString::fromStdString(error.Russian()).contains(U(".png, .svg или .pdf"));
+    }
+    QVERIFY(refused);
+    QVERIFY(!std::filesystem::exists(folder.File("plot.gif")));
   }
 
   void RemembersItsInputs() {
@@ -120,8 +236,12 @@ class AnalysisWindowTest : public QObject {
       DataSource1(form)->Next();
     }
     DataSource1(form)->PostPending();
-    QTRY_VERIFY(analysis->LineLabel->text().contains(U("хотя бы три точки")));
+    QTRY_VERIFY(analysis->VelocityLabel->text().contains(U("хотя бы три точки")));
     QCOMPARE(analysis->PointsModel->rowCount(), 0);
+    // The plot still shows the points, four of them left out, with the reason.
+    QCOMPARE(analysis->PlotView->Series().points.size(), 6u);
+    QVERIFY(!analysis->PlotView->Series().fit_line);
+    QVERIFY(QString::fromStdString(analysis->PlotView->Series().message).contains(U("три точки")));
   }
 
   void DescriptionIsStoredBesideTheTableAndCaptioned() {

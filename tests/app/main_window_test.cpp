@@ -550,6 +550,7 @@ class MainWindowTest : public QObject {
 
   void ErrorInCreationLeavesTheWindowStanding() {
     ProgramFolder folder({}, /*with_table=*/false);
+    WriteFileBytes(folder.File("zNT.DBF"), "not a table");
     BoxAnswerer answerer;
     TForm1 form(folder.AppDir());
     form.show();

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@
 
 #include "app/application_title.h"
 #include "app/message_box.h"
+#include "app/station_handover.h"
 #include "message_box_watcher.h"
 #include "real_program.h"
 
@@ -118,10 +120,13 @@ class SingleInstanceTest : public QObject {
   void secondCopyIsRefusedWithoutAWindow();
   void copyUnderAnotherNameStarts();
   void newStartSucceedsAfterTheFirstCopyWasKilled();
+  void secondCopyWithAFolderHandsItOver();
+  void handoverMessage_data();
+  void handoverMessage();
 
  private:
   // Starts a program on the private X display; false when it could not be started.
-  bool StartOnDisplay(Child& child, const QString& program);
+  bool StartOnDisplay(Child& child, const QString& program, const QStringList& arguments = {});
   // Why the real program cannot run on a private display here; empty when it can.
   QString RealProgramUnavailable();
 
@@ -361,10 +366,11 @@ QString SingleInstanceTest::RealProgramUnavailable() {
   return {};
 }
 
-bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program) {
+bool SingleInstanceTest::StartOnDisplay(Child& child, const QString& program,
+                                        const QStringList& arguments) {
   child.process->setProcessEnvironment(x_.Environment(dir_->path()));
   child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.process->start(program, {});
+  child.process->start(program, arguments);
   if (child.process->waitForStarted(kWaitMs)) return true;
   qWarning("%s did not start: %s", qPrintable(program), qPrintable(child.process->errorString()));
   return false;
@@ -462,6 +468,78 @@ void SingleInstanceTest::newStartSucceedsAfterTheFirstCopyWasKilled() {
   QVERIFY2(!window.isEmpty(),
            NoWindowReason("the start after the kill", *next.process).constData());
   QCOMPARE(x_.WindowName(window), kMainCaption);
+}
+
+void SingleInstanceTest::secondCopyWithAFolderHandsItOver() {
+  REQUIRE_REAL_PROGRAM();
+#ifndef __linux__
+  QSKIP("folders are handed over through an abstract socket, which only Linux has");
+#endif
+  const QString first_folder = dir_->filePath(QStringLiteral("station-a"));
+  const QString second_folder = dir_->filePath(QStringLiteral("station b"));
+  for (const QString& folder : {first_folder, second_folder}) {
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QStringLiteral(ZNT_BIN_DIR "/zNT.DBF"), folder + "/zNT.DBF"));
+  }
+  Child running;
+  QVERIFY(StartOnDisplay(running, own_program_, {first_folder}));
+  const QString main_window = x_.WaitForWindow(*running.process);
+  QVERIFY2(!main_window.isEmpty(), NoWindowReason("the first copy", *running.process).constData());
+  QVERIFY(x_.WindowName(main_window).endsWith(QDir::toNativeSeparators(first_folder)));
+
+  // Relative to its own current folder, as typed.
+  Child second;
+  second.process->setWorkingDirectory(dir_->path());
+  QVERIFY(StartOnDisplay(second, own_program_, {QStringLiteral("station b")}));
+  QVERIFY2(second.process->waitForFinished(kWaitMs), "the second copy went on");
+  QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second.process->exitCode(), 0);
+  QDeadlineTimer deadline(kWaitMs);
+  while (!x_.WindowName(main_window).endsWith(QDir::toNativeSeparators(second_folder)) &&
+         !deadline.hasExpired()) {
+    QThread::msleep(100);
+  }
+  QCOMPARE(x_.WindowName(main_window),
+           kMainCaption + QString::fromUtf8(" — ") + QDir::toNativeSeparators(second_folder));
+  QCOMPARE(x_.VisibleWindows(running.process->processId()), QStringList{main_window});
+  QCOMPARE(running.process->state(), QProcess::Running);
+}
+
+void SingleInstanceTest::handoverMessage_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("reading");
+  QTest::addColumn<QString>("folder");
+  const int incomplete = static_cast<int>(znt::HandoverReading::kIncomplete);
+  const int invalid = static_cast<int>(znt::HandoverReading::kInvalid);
+  const int folder = static_cast<int>(znt::HandoverReading::kFolder);
+#ifdef _WIN32
+  const QString absolute = QStringLiteral("C:/станция 1");
+#else
+  const QString absolute = QStringLiteral("/data/станция 1");
+#endif
+  QTest::newRow("whole") << znt::HandoverMessage(absolute) << folder << absolute;
+  QTest::newRow("first line cut") << QByteArray("zNT-sta") << incomplete << QString();
+  QTest::newRow("folder cut") << znt::HandoverMessage(absolute).chopped(1) << incomplete
+                              << QString();
+  QTest::newRow("another greeting") << QByteArray("GET / HTTP/1.0\n") << invalid << QString();
+  QTest::newRow("relative") << znt::HandoverMessage(QStringLiteral("data")) << invalid << QString();
+  QTest::newRow("empty") << znt::HandoverMessage(QString()) << invalid << QString();
+  QTest::newRow("more after") << znt::HandoverMessage(absolute) + "x" << invalid << QString();
+  QTest::newRow("not UTF-8") << QByteArray("zNT-station 1\n/\xC0\xAF\n") << invalid << QString();
+  QTest::newRow("control") << znt::HandoverMessage(absolute + QChar(0x1B)) << invalid << QString();
+  QTest::newRow("too long")
+      << znt::HandoverMessage(QLatin1Char('/') + QString(znt::kMaxHandoverBytes, QLatin1Char('a')))
+             .chopped(1)
+      << invalid << QString();
+}
+
+void SingleInstanceTest::handoverMessage() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, reading);
+  QFETCH(QString, folder);
+  QString read;
+  QCOMPARE(static_cast<int>(znt::ReadHandoverMessage(bytes, read)), reading);
+  QCOMPARE(read, folder);
 }
 
 int main(int argc, char** argv) {

@@ -78,6 +78,7 @@ class WindowKeyboardTest : public QObject {
                                       SpeedButton1(form),
                                       SpeedButton2(form),
                                       SpeedButton3(form),
+                                      ButtonStation(form),
                                       DBGrid1(form)};
     for (QWidget* next : order) {
       PressKey(Qt::Key_Tab);
@@ -107,7 +108,7 @@ class WindowKeyboardTest : public QObject {
     QVERIFY(Holds(DBGrid1(form)));
     QCOMPARE(DBGrid1(form)->currentIndex().column(), column + 1);
     PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY2(Holds(SpeedButton3(form)), qPrintable(FocusName()));
+    QVERIFY2(Holds(ButtonStation(form)), qPrintable(FocusName()));
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY2(Holds(DBGrid1(form)), qPrintable(FocusName()));
     PressKey(Qt::Key_Tab, Qt::ControlModifier);

@@ -1,5 +1,6 @@
 // zntcli analyze and profile run as processes: the JSON keys exactly as scripts rely on
-// them, the exit codes, the profile's CSV and its plots, and the table left unchanged.
+// them, the exit codes, the calibration plot beside the analysis, the profile's CSV and its
+// plots, and the table left unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,66 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
     EXPECT_EQ(run.status, c.status) << c.args.back();
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+TEST(AnalyzeCommand, PlotInEachFormatBesideTheSameText) {
+  TempDir dir;
+  CalculatedTable(dir.Path());
+  const Outcome plain = RunZntcli(dir, {"analyze", dir.Path().string()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = dir.Path() / name;
+    const Outcome run = RunZntcli(
+        dir, {"analyze", dir.Path().string(), "--plot", file.string(), "--size", "400x300"});
+#ifndef ZNT_HAVE_SVG
+    if (std::string(name) == "plot.svg") {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("cannot write SVG"), std::string::npos) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+#endif
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+    const std::string bytes = ReadFileBytes(file);
+    if (std::string(name) == "plot.png") {
+      // The header's width and height, big-endian.
+      const auto word = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+               (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]);
+      };
+      ASSERT_GT(bytes.size(), 24u);
+      EXPECT_EQ(bytes.substr(1, 3), "PNG");
+      EXPECT_EQ(word(16), 400u);
+      EXPECT_EQ(word(20), 300u);
+    } else if (std::string(name) == "plot.svg") {
+      EXPECT_NE(bytes.find("viewBox=\"0 0 400 300\""), std::string::npos);
+      EXPECT_NE(bytes.find("пот = 2"), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    }
+  }
+  TempDir few;
+  testing::WriteTable(few.Path(), {testing::Point(1, 10, 1), testing::Point(2, 20, 2)});
+  const std::string png = (dir.Path() / "refused.png").string();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"analyze", dir.Path().string(), "--plot", png, "--size", "400"}, 2, "WIDTHxHEIGHT"},
+      {{"analyze", dir.Path().string(), "--plot", (dir.Path() / "p.gif").string()}, 2, ".pdf"},
+      {{"analyze", dir.Path().string(), "--plot"}, 2, "needs a value"},
+      {{"analyze", few.Path().string(), "--plot", png}, 1, "at least three points"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunZntcli(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 TEST(ProfileCommand, CsvJsonAndPlots) {
