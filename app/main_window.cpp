@@ -22,6 +22,7 @@
 #include "app/data_source.h"
 #include "app/db_grid.h"
 #include "app/error_report.h"
+#include "app/flow_profile_action.h"
 #include "app/handler_guard.h"
 #include "app/help_window.h"
 #include "app/ini_reader.h"
@@ -356,6 +357,7 @@ void TForm1::ConnectEvents() {
   Image1->installEventFilter(this);
   Panel2->installEventFilter(this);
   InstallLasImport(*this);
+  InstallFlowProfile(*this);
   InstallStationMenu(*this);
   InstallUndo(*this);
   InstallReportAction(*this);

@@ -51,8 +51,13 @@ const CliCommand* FindCommand(const std::string& name, std::string* module_error
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands = CliCommands();
   try {
-    const auto& drawing = znt::cli::DrawingCommands();
-    commands.insert(commands.end(), drawing.begin(), drawing.end());
+    // A command of both (flow-log: the module runs it when it draws) is listed once.
+    for (const CliCommand& command : znt::cli::DrawingCommands()) {
+      const bool own =
+          std::any_of(CliCommands().begin(), CliCommands().end(),
+                      [&](const CliCommand& mine) { return mine.name == command.name; });
+      if (!own) commands.push_back(command);
+    }
   } catch (const std::exception&) {
     // Listed without the drawing commands; running one says why it is missing.
   }

@@ -9,7 +9,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libboost-math-dev nlohmann-json3-dev
   fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev hyperfine
   python3 python3-dbfread python3-numpy poppler-utils
   xvfb xauth xdotool
   clang clang-format clang-tidy libclang-rt-14-dev
