@@ -235,7 +235,9 @@ void FlowProfileWindow::SetFiles(const std::vector<std::filesystem::path>& files
   for (std::size_t i = 0; i < paths_.size(); ++i) {
     Files->addItem(U(paths_[i].filename().u8string()) + U(" — строк: %1").arg(read[i].rows));
   }
-  const std::vector<std::string> shared = SharedCurveMnemonics(read);
+  std::vector<const LasFile*> readable;
+  for (const LasFile& las : read) readable.push_back(&las);
+  const std::vector<std::string> shared = SharedCurveMnemonics(readable);
   for (const std::string& mnemonic : shared) {
     SpeedCurve->addItem(U(mnemonic));
     ValueCurve->addItem(U(mnemonic));
