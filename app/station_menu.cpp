@@ -73,7 +73,13 @@ void InstallStationMenu(TForm1& form) {
   menu->setObjectName(QStringLiteral("MenuStation"));
   menu->addAction(new_station);
   menu->addAction(open_station);
-  const std::vector<QAction*> fixed = {new_station, open_station};
+  std::vector<QAction*> fixed = {new_station, open_station};
+  // The station's flow profile over depth, when the window has that action.
+  if (auto* profile = form.findChild<QAction*>(QStringLiteral("ActionFlowProfile"))) {
+    fixed.push_back(menu->addSeparator());
+    menu->addAction(profile);
+    fixed.push_back(profile);
+  }
   QObject::connect(menu, &QMenu::aboutToShow, &form,
                    [&form, menu, fixed] { FillRecent(form, *menu, fixed); });
 

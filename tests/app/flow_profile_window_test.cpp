@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QtTest>
@@ -268,6 +269,10 @@ class FlowProfileWindowTest : public QObject {
     auto* action = form.findChild<QAction*>(QStringLiteral("ActionFlowProfile"));
     QVERIFY(action);
     QCOMPARE(action->text(), U("Профиль по глубине…"));
+    // The station button's menu offers it too.
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("MenuStation"));
+    QVERIFY(menu);
+    QVERIFY(menu->actions().contains(action));
     QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
     auto* window = form.findChild<FlowProfileWindow*>();
     QVERIFY(window != nullptr);
