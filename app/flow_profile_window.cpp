@@ -236,6 +236,7 @@ void FlowProfileWindow::SetFiles(const std::vector<std::filesystem::path>& files
     Files->addItem(U(paths_[i].filename().u8string()) + U(" — строк: %1").arg(read[i].rows));
   }
   std::vector<const LasFile*> readable;
+  readable.reserve(read.size());
   for (const LasFile& las : read) readable.push_back(&las);
   const std::vector<std::string> shared = SharedCurveMnemonics(readable);
   for (const std::string& mnemonic : shared) {
