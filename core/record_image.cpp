@@ -283,7 +283,7 @@ bool RecordImage::DeferEncoding(std::uint32_t physical, const MeasurementRecord&
   const auto written = static_cast<std::uint16_t>(fields);
   for (unsigned rest = written; rest != 0; rest &= rest - 1) {
     const auto i = static_cast<std::size_t>(LowestBit(rest));
-    const FieldKind kind = AllFields()[i].kind;
+    const FieldKind kind = KindOf(static_cast<Field>(i));
     const FieldValue& value = record.values[i];
     if (const double* real = std::get_if<double>(&value)) {
       const double magnitude = std::fabs(*real);
