@@ -336,15 +336,13 @@ void RecordImage::EncodeDeferred() noexcept {
         const auto i = static_cast<std::size_t>(LowestBit(rest));
         std::uint64_t bits = 0;
         std::memcpy(&bits, &known[i], sizeof bits);
-        FieldValue value;
-        if (bits != kEmptyBits) {
-          if (infos[i].kind == FieldKind::kReal) {
+        try {
+          FieldValue value;
+          if (bits != kEmptyBits && infos[i].kind == FieldKind::kReal) {
             value = known[i];
-          } else {
+          } else if (bits != kEmptyBits) {
             value = static_cast<std::int32_t>(known[i]);
           }
-        }
-        try {
           EncodeField(record + layout_.offset[i], layout_.width[i], infos[i], value, table_,
                       &last_texts);
         } catch (...) {
