@@ -63,7 +63,7 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
       const double* real = std::get_if<double>(&value);
       if (!real) throw TableError(where() + " holds real numbers only");
       if (!std::isfinite(*real)) throw TableError(where() + ": the value is not a finite number");
-      const std::size_t field = static_cast<std::size_t>(IndexOf(info.field));
+      const auto field = static_cast<std::size_t>(IndexOf(info.field));
       if (last && (*last)[field].length != 0 && (*last)[field].bits == BitsOf(*real)) {
         WriteRightAligned(out, width, (*last)[field].text.data(), (*last)[field].length);
         return true;

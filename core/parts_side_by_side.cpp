@@ -59,8 +59,8 @@ class Parts {
   std::uint32_t done_ = 0;
 };
 
-// A few worker threads, started at the first call and kept until the program ends; each
-// waits for calls that offer it their parts. A call never waits for a worker: it does the
+// A few worker threads, started as calls first need them and kept until the program ends;
+// each waits for calls that offer it their parts. A call never waits for a worker: it does the
 // parts no worker took itself.
 class WorkerPool {
  public:
@@ -78,34 +78,24 @@ class WorkerPool {
     for (std::thread& worker : workers_) worker.join();
   }
 
-  // Offers the parts to up to `helpers` workers, if it can.
+  // Offers the parts to `helpers` workers, if it can, starting workers up to that many.
   void Offer(const std::shared_ptr<Parts>& parts, unsigned helpers) noexcept {
-    helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
 #ifndef _WIN32
     // A child made by fork has none of the workers (and perhaps a lock one of them held).
     if (getpid() != owner_) return;
 #endif
-    if (helpers == 0) return;
     try {
       const std::lock_guard<std::mutex> hold(lock_);
+      while (workers_.size() < helpers) workers_.emplace_back([this] { Work(); });
       offers_.insert(offers_.end(), helpers, parts);
     } catch (...) {
-      return;
+      // No more threads or memory to be had: the workers running and the caller do it.
     }
-    offered_.notify_all();
+    for (unsigned h = 0; h < helpers; ++h) offered_.notify_one();
   }
 
  private:
-  WorkerPool() {
-    const unsigned count =
-        std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
-    try {
-      workers_.reserve(count - 1);
-      for (unsigned t = 1; t < count; ++t) workers_.emplace_back([this] { Work(); });
-    } catch (...) {
-      // No more threads to be had: the ones started take the offers.
-    }
-  }
+  WorkerPool() = default;
 
   void Work() noexcept {
     for (;;) {

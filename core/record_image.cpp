@@ -290,7 +290,7 @@ bool RecordImage::DeferEncoding(std::uint32_t physical, const MeasurementRecord&
   const auto written = static_cast<std::uint16_t>(fields);
   for (unsigned rest = written; rest != 0; rest &= rest - 1) {
     const auto i = static_cast<std::size_t>(LowestBit(rest));
-    const FieldKind kind = AllFields()[i].kind;
+    const FieldKind kind = KindOf(static_cast<Field>(i));
     const FieldValue& value = record.values[i];
     if (const double* real = std::get_if<double>(&value)) {
       const double magnitude = std::fabs(*real);
@@ -343,15 +343,13 @@ void RecordImage::EncodeDeferred() noexcept {
         const auto i = static_cast<std::size_t>(LowestBit(rest));
         std::uint64_t bits = 0;
         std::memcpy(&bits, &known[i], sizeof bits);
-        FieldValue value;
-        if (bits != kEmptyBits) {
-          if (infos[i].kind == FieldKind::kReal) {
+        try {
+          FieldValue value;
+          if (bits != kEmptyBits && infos[i].kind == FieldKind::kReal) {
             value = known[i];
-          } else {
+          } else if (bits != kEmptyBits) {
             value = static_cast<std::int32_t>(known[i]);
           }
-        }
-        try {
           EncodeField(record + layout_.offset[i], layout_.width[i], infos[i], value, table_,
                       &last_texts);
         } catch (...) {
