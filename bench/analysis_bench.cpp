@@ -12,42 +12,15 @@
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
 #include "analysis/table_analysis.h"
+#include "bench/generated_points.h"
 #include "core/measurement_record.h"
 #include "support/test_support.h"
 
 namespace znt {
 namespace {
 
-// Speeds cycling over 12 values from -60 to 60 m/h, values on 1.9 V + 5 with a small
-// deterministic scatter, every 50th point left out.
-std::vector<MeasurementRecord> MakeRecords(std::int64_t count) {
-  static constexpr double kSpeeds[] = {-60, -50, -40, -30, -20, -10, 10, 20, 30, 40, 50, 60};
-  std::vector<MeasurementRecord> records;
-  records.reserve(static_cast<std::size_t>(count));
-  std::uint32_t state = 12345;
-  for (std::int64_t i = 0; i < count; ++i) {
-    state = state * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 2.0;
-    const double x = kSpeeds[i % 12];
-    records.push_back(
-        testing::Point(static_cast<double>(i + 1), x, 1.9 * x + 5.0 + noise, i % 50 == 49 ? 0 : 1));
-  }
-  return records;
-}
-
-struct BenchTable {
-  testing::TempDir dir;
-  std::filesystem::path file;
-};
-
-const BenchTable& TableOf(std::int64_t count) {
-  static std::map<std::int64_t, std::unique_ptr<BenchTable>> tables;
-  auto& table = tables[count];
-  if (!table) {
-    table = std::make_unique<BenchTable>();
-    table->file = testing::WriteTable(table->dir.Path(), MakeRecords(count));
-  }
-  return *table;
+const bench::BenchTable& TableOf(std::int64_t count) {
+  return bench::TableOf(count, bench::Speeds::kExact);
 }
 
 AnalysisOptions WithRate() {
@@ -61,7 +34,7 @@ AnalysisOptions WithRate() {
 }
 
 void BM_AnalyzeTableFile(benchmark::State& state) {
-  const BenchTable& table = TableOf(state.range(0));
+  const bench::BenchTable& table = TableOf(state.range(0));
   for (auto _ : state) {
     const TableAnalysis analysis = AnalyzeTable(ReadMeasuredTable(table.file), WithRate());
     benchmark::DoNotOptimize(analysis.vpot.value);

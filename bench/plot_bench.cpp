@@ -15,6 +15,7 @@
 #include "analysis/table_analysis.h"
 #include "app/analysis_window.h"
 #include "app/data_source.h"
+#include "bench/generated_points.h"
 #include "core/measurement_record.h"
 #include "core/table_cursor.h"
 #include "plot/calibration_plot.h"
@@ -25,43 +26,15 @@
 namespace znt {
 namespace {
 
-// Speeds over 12 values from -60 to 60 m/h, values on 1.9 V + 5 with a deterministic
-// scatter, every 50th point left out (as analysis_bench).
-std::vector<MeasurementRecord> MakeRecords(std::int64_t count) {
-  static constexpr double kSpeeds[] = {-60, -50, -40, -30, -20, -10, 10, 20, 30, 40, 50, 60};
-  std::vector<MeasurementRecord> records;
-  records.reserve(static_cast<std::size_t>(count));
-  std::uint32_t state = 12345;
-  for (std::int64_t i = 0; i < count; ++i) {
-    state = state * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 2.0;
-    const double x = kSpeeds[i % 12] + noise;
-    records.push_back(
-        testing::Point(static_cast<double>(i + 1), x, 1.9 * x + 5.0 + noise, i % 50 == 49 ? 0 : 1));
-  }
-  return records;
-}
-
-struct BenchTable {
-  testing::TempDir dir;
-  std::filesystem::path file;
-};
-
-const BenchTable& TableOf(std::int64_t count) {
-  static std::map<std::int64_t, std::unique_ptr<BenchTable>> tables;
-  auto& table = tables[count];
-  if (!table) {
-    table = std::make_unique<BenchTable>();
-    table->file = testing::WriteTable(table->dir.Path(), MakeRecords(count));
-  }
-  return *table;
+const bench::BenchTable& TableOf(std::int64_t count) {
+  return bench::TableOf(count, bench::Speeds::kScattered);
 }
 
 // What the window does between a store and the picture on the screen: Refresh (the
 // cursor's records read, analysed, the labels, the points' model and the plot set, the plot
 // drawn into its buffer) and the paint events that follow.
 void BM_WindowAfterAStore(benchmark::State& state) {
-  const BenchTable& table = TableOf(state.range(0));
+  const bench::BenchTable& table = TableOf(state.range(0));
   TableCursor cursor(TableAtPath(table.file));
   cursor.Open();
   DataSource source(cursor);
@@ -92,7 +65,7 @@ void BM_PlotRedraw(benchmark::State& state) {
 
 // zntcli analyze --plot's work: the table file read, analysed, plotted and written as PNG.
 void BM_AnalyzeAndPlotFile(benchmark::State& state) {
-  const BenchTable& table = TableOf(state.range(0));
+  const bench::BenchTable& table = TableOf(state.range(0));
   const std::filesystem::path picture = table.dir.Path() / "plot.png";
   for (auto _ : state) {
     const TableAnalysis analysis = AnalyzeTable(ReadMeasuredTable(table.file), {});
