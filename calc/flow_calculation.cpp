@@ -225,7 +225,8 @@ void RunFlowCalculation(TableCursor& table2, CalcLogSink& log, const Cp1251Text&
       try {
         prepared_log.emplace(log_file, FinalLogBytes(log));
       } catch (...) {
-        // No thread (or no lines): the log file is written at the end, and fails there.
+        // The lines could not be put together: the log file is written at the end, and
+        // fails there.
         prepared_log.reset();
       }
     });

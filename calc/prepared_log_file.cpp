@@ -7,25 +7,20 @@
 namespace znt {
 
 PreparedLogFile::PreparedLogFile(std::filesystem::path file, std::string bytes)
-    : file_(std::move(file)), bytes_(std::move(bytes)) {
-  // Started last: every member it touches is in place.
-  thread_ = std::thread([this] {
-    try {
-      replacement_ = std::make_unique<FileReplacement>(file_);
-      replacement_->Write(bytes_);
-      replacement_->Flush();
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  });
-}
+    : file_(std::move(file)), bytes_(std::move(bytes)), write_([this] {
+        try {
+          replacement_ = std::make_unique<FileReplacement>(file_);
+          replacement_->Write(bytes_);
+          replacement_->Flush();
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+      }) {}
 
-PreparedLogFile::~PreparedLogFile() {
-  if (thread_.joinable()) thread_.join();
-}
+PreparedLogFile::~PreparedLogFile() { write_.Wait(); }
 
 void PreparedLogFile::Commit() {
-  if (thread_.joinable()) thread_.join();
+  write_.Wait();
   if (error_) std::rethrow_exception(error_);
   replacement_->Commit();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "core/parts_side_by_side.h"
@@ -106,17 +105,12 @@ JournalAhead::JournalAhead(const RecordFile& table, std::uint64_t original_size,
     : table_(table),
       begin_(begin),
       end_(std::max(begin, end)),
-      journal_(std::make_unique<JournalWriter>(table.Path(), original_size)) {
-  try {
-    thread_ = std::thread([this] { Save(); });
-  } catch (const std::system_error&) {
-    failed_ = true;
-  }
-}
+      journal_(std::make_unique<JournalWriter>(table.Path(), original_size)),
+      save_([this] { Save(); }) {}
 
 JournalAhead::~JournalAhead() {
   stop_.store(true, std::memory_order_relaxed);
-  if (thread_.joinable()) thread_.join();
+  save_.Wait();
 }
 
 void JournalAhead::Save() noexcept {
@@ -136,7 +130,7 @@ void JournalAhead::Save() noexcept {
 }
 
 std::unique_ptr<JournalWriter> JournalAhead::Finish() noexcept {
-  if (thread_.joinable()) thread_.join();
+  save_.Wait();
   if (failed_) {
     journal_.reset();  // unsealed: its file goes
     return nullptr;
