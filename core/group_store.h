@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,11 +19,9 @@ namespace znt::detail {
 class JournalAhead {
  public:
   // Starts saving [begin, end) of `table`, whose length is `original_size` (Finish saves
-  // them itself when no worker has begun).
+  // them itself when no worker has begun). Ended without Finish, it removes what it wrote.
   JournalAhead(const RecordFile& table, std::uint64_t original_size, std::uint64_t begin,
                std::uint64_t end);
-  // Stops the saving and removes what it wrote.
-  ~JournalAhead();
 
   // Waits until the bytes are saved and gives the journal holding them; none when they
   // could not be saved (a failed write: what was written is removed), and then
@@ -41,9 +38,8 @@ class JournalAhead {
   const std::uint64_t begin_;
   const std::uint64_t end_;
   std::unique_ptr<JournalWriter> journal_;
-  std::atomic<bool> stop_{false};
   bool failed_ = false;  // written by the work, read after it is done
-  WorkerTask save_;      // last: begun once the rest is in place
+  WorkerTask save_;      // last: begun once the rest is in place, ended (waited for) first
 };
 
 // A group of held writes as the image holds it: the header, the records and what follows
