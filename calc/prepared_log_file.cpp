@@ -1,7 +1,6 @@
 #include "calc/prepared_log_file.h"
 
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -10,30 +9,20 @@
 namespace znt {
 
 PreparedLogFile::PreparedLogFile(std::filesystem::path file, std::string bytes)
-    : file_(std::move(file)), bytes_(std::move(bytes)) {
-  const auto prepare = [this] {
-    try {
-      replacement_ = std::make_unique<FileReplacement>(file_);
-      replacement_->Write(bytes_);
-      replacement_->Flush();
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  };
-  // Started last: every member it touches is in place.
-  try {
-    thread_ = std::thread(prepare);
-  } catch (const std::system_error&) {
-    prepare();
-  }
-}
+    : file_(std::move(file)), bytes_(std::move(bytes)), write_([this] {
+        try {
+          replacement_ = std::make_unique<FileReplacement>(file_);
+          replacement_->Write(bytes_);
+          replacement_->Flush();
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+      }) {}
 
-PreparedLogFile::~PreparedLogFile() {
-  if (thread_.joinable()) thread_.join();
-}
+PreparedLogFile::~PreparedLogFile() { write_.Wait(); }
 
 FileReplacement& PreparedLogFile::Flushed() {
-  if (thread_.joinable()) thread_.join();
+  write_.Wait();
   if (error_) {
     try {
       std::rethrow_exception(error_);

@@ -4,28 +4,29 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "core/parts_side_by_side.h"
 
 namespace znt {
 
 class FileReplacement;
 
-// A log file's new content, written into its temporary and flushed to the disk on a thread
-// of its own while the caller goes on (the calculation compares and journals the table's
-// changes meanwhile), and put in place by Commit only (the table's store commits it with
-// the table). Until then the old log file is untouched; a replacement never committed is
+// A log file's new content, written into its temporary and flushed to the disk on a worker
+// while the caller goes on (the calculation compares and journals the table's changes
+// meanwhile), and put in place by Commit only (the table's store commits it with the
+// table). Until then the old log file is untouched; a replacement never committed is
 // dropped with its temporary, as a failed write is.
 class PreparedLogFile {
  public:
-  // Starts the thread; without one the file is written and flushed here.
+  // Begins the writing.
   PreparedLogFile(std::filesystem::path file, std::string bytes);
   PreparedLogFile(const PreparedLogFile&) = delete;
   PreparedLogFile& operator=(const PreparedLogFile&) = delete;
-  // Waits for the thread and drops an uncommitted replacement.
+  // Waits for the writing and drops an uncommitted replacement.
   ~PreparedLogFile();
 
-  // Waits for the thread and gives the replacement, flushed, for the table's store to
-  // commit; passes on the thread's error (the errors of WriteBytesReplacing), saying that
+  // Waits for the writing and gives the replacement, flushed, for the table's store to
+  // commit; passes on the writing's error (the errors of WriteBytesReplacing), saying that
   // the results were not stored.
   FileReplacement& Flushed();
 
@@ -34,7 +35,7 @@ class PreparedLogFile {
   std::string bytes_;
   std::unique_ptr<FileReplacement> replacement_;
   std::exception_ptr error_;
-  std::thread thread_;
+  WorkerTask write_;  // last: begun once the rest is in place
 };
 
 }  // namespace znt

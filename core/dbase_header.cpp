@@ -14,20 +14,18 @@
 namespace znt::detail {
 namespace {
 
-std::uint16_t Read16(const char* p) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                    static_cast<unsigned char>(p[1]) << 8);
+// Little-endian numbers of the header.
+template <typename Number>
+Number ReadLittle(const char* p) {
+  Number value = 0;
+  for (std::size_t i = sizeof(Number); i-- > 0;) {
+    value = static_cast<Number>(value << 8 | static_cast<unsigned char>(p[i]));
+  }
+  return value;
 }
-std::uint32_t Read32(const char* p) {
-  return static_cast<std::uint32_t>(Read16(p)) | static_cast<std::uint32_t>(Read16(p + 2)) << 16;
-}
-void Write16(char* p, std::uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
-}
-void Write32(char* p, std::uint32_t v) {
-  Write16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-  Write16(p + 2, static_cast<std::uint16_t>(v >> 16));
+template <typename Number>
+void WriteLittle(char* p, Number value) {
+  for (std::size_t i = 0; i < sizeof(Number); ++i) p[i] = static_cast<char>(value >> (8 * i));
 }
 
 // A field type byte as a message shows it: the letter, or its code when it is no letter
@@ -80,9 +78,9 @@ void ReadHead(const TableBytes& bytes, const std::filesystem::path& table, Dbase
                      ")");
   }
   RecordLayout& layout = header.layout;
-  header.count = Read32(head.data() + 4);
-  layout.header_size = Read16(head.data() + 8);
-  layout.record_size = Read16(head.data() + 10);
+  header.count = ReadLittle<std::uint32_t>(head.data() + 4);
+  layout.header_size = ReadLittle<std::uint16_t>(head.data() + 8);
+  layout.record_size = ReadLittle<std::uint16_t>(head.data() + 10);
   if (layout.header_size < dbase::kHeaderSize + dbase::kDescriptorSize + 1 ||
       layout.header_size > size || layout.record_size == 0) {
     throw TableError(name + " has a damaged header: header size " +
@@ -177,9 +175,9 @@ std::string NewDbaseHeader(std::uint32_t count) {
   }
   header[0] = static_cast<char>(dbase::kVersion);
   StampDate(header.data());
-  Write32(header.data() + 4, count);
-  Write16(header.data() + 8, static_cast<std::uint16_t>(header_size));
-  Write16(header.data() + 10, static_cast<std::uint16_t>(record_size));
+  WriteLittle(header.data() + 4, count);
+  WriteLittle(header.data() + 8, static_cast<std::uint16_t>(header_size));
+  WriteLittle(header.data() + 10, static_cast<std::uint16_t>(record_size));
   header[29] = static_cast<char>(dbase::kLanguageCp1251);
   header[header_size - 1] = dbase::kHeaderEnd;
   return header;
@@ -198,8 +196,8 @@ void StampDate(char* header) {
   header[3] = static_cast<char>(local.tm_mday);
 }
 
-std::uint32_t ReadCount(const char* header) { return Read32(header + 4); }
+std::uint32_t ReadCount(const char* header) { return ReadLittle<std::uint32_t>(header + 4); }
 
-void WriteCount(char* header, std::uint32_t count) { Write32(header + 4, count); }
+void WriteCount(char* header, std::uint32_t count) { WriteLittle(header + 4, count); }
 
 }  // namespace znt::detail

@@ -109,25 +109,14 @@ JournalAhead::JournalAhead(const RecordFile& table, std::uint64_t original_size,
     : table_(table),
       begin_(begin),
       end_(std::max(begin, end)),
-      journal_(std::make_unique<JournalWriter>(table.Path(), original_size)) {
-  try {
-    thread_ = std::thread([this] { Save(); });
-  } catch (const std::system_error&) {
-    failed_ = true;
-  }
-}
-
-JournalAhead::~JournalAhead() {
-  stop_.store(true, std::memory_order_relaxed);
-  if (thread_.joinable()) thread_.join();
-}
+      journal_(std::make_unique<JournalWriter>(table.Path(), original_size)),
+      save_([this] { Save(); }) {}
 
 void JournalAhead::Save() noexcept {
   try {
     constexpr std::uint64_t kPart = std::uint64_t{1} << 20;
     std::vector<char> part(static_cast<std::size_t>(std::min(kPart, end_ - begin_)));
     for (std::uint64_t at = begin_; at < end_; at += kPart) {
-      if (stop_.load(std::memory_order_relaxed)) return;
       const auto size = static_cast<std::size_t>(std::min(kPart, end_ - at));
       table_.ReadAt(at, part.data(), size);
       journal_->Save(at, part.data(), size);
@@ -139,7 +128,7 @@ void JournalAhead::Save() noexcept {
 }
 
 std::unique_ptr<JournalWriter> JournalAhead::Finish() noexcept {
-  if (thread_.joinable()) thread_.join();
+  save_.Wait();
   if (failed_) {
     journal_.reset();  // unsealed: its file goes
     return nullptr;
@@ -153,14 +142,13 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   const std::uint64_t end = header_size + std::uint64_t{group.records_size};
   const std::uint64_t old_size = file.Size();
   const std::uint64_t new_size = end + group.tail.size();
-  // The journal saved ahead holds the old bytes of [saved_begin, saved_end), whole records.
+  // The journal saved ahead holds the old bytes of the records up to saved_end.
   std::unique_ptr<JournalWriter> journal;
-  std::uint64_t saved_begin = 0;
-  std::uint64_t saved_end = 0;
+  std::uint64_t saved_end = header_size;
   if (ahead) {
     journal = ahead->Finish();
-    if (journal && journal->OriginalSize() == old_size && ahead->End() <= old_size) {
-      saved_begin = ahead->Begin();
+    if (journal && journal->OriginalSize() == old_size && ahead->Begin() <= header_size &&
+        ahead->End() <= old_size) {
       saved_end = ahead->End();
     } else {
       journal.reset();
@@ -177,8 +165,7 @@ void StoreGroup(RecordFile& file, const HeldGroup& group, std::unique_ptr<Journa
   const std::uint64_t from = std::max<std::uint64_t>(group.changed_begin, header_size);
   const std::uint64_t to = std::min(group.changed_end, end);
   // The records whose old bytes the journal holds already, and the others (appended ones).
-  const std::uint64_t saved_to =
-      saved_begin <= from ? std::clamp(saved_end, from, std::max(from, to)) : from;
+  const std::uint64_t saved_to = std::clamp(saved_end, from, std::max(from, to));
   if (from < saved_to) {
     FindChanges(file, from, group.records + (from - header_size),
                 static_cast<std::size_t>(saved_to - from), old_size, true, *journal, writes);

@@ -1,33 +1,30 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "core/parts_side_by_side.h"
 #include "core/table_journal.h"
 
 namespace znt::detail {
 
 // The old bytes of the records of a table, [begin, end) of its file, saved into its journal
-// on a thread of their own while a group of changes that will rewrite them is still being
+// on a worker while a group of changes that will rewrite them is still being
 // made in memory: the store then has only the rest to save before it seals the journal.
 // The table must not change on the disk meanwhile (the group holds it exclusively). The
 // journal stays unsealed until the store, so a kill before it leaves nothing to be written
 // back.
 class JournalAhead {
  public:
-  // Starts saving [begin, end) of `table`, whose length is `original_size`. Without a
-  // thread to be had, nothing is saved ahead (Finish gives no journal).
+  // Starts saving [begin, end) of `table`, whose length is `original_size` (Finish saves
+  // them itself when no worker has begun). Ended without Finish, it removes what it wrote.
   JournalAhead(const RecordFile& table, std::uint64_t original_size, std::uint64_t begin,
                std::uint64_t end);
-  // Stops the saving and removes what it wrote.
-  ~JournalAhead();
 
   // Waits until the bytes are saved and gives the journal holding them; none when they
-  // could not be saved (no thread, a failed write: what was written is removed), and then
+  // could not be saved (a failed write: what was written is removed), and then
   // the store saves everything itself and meets any error itself.
   std::unique_ptr<JournalWriter> Finish() noexcept;
   // The bytes saved, once Finish gave a journal.
@@ -41,9 +38,8 @@ class JournalAhead {
   const std::uint64_t begin_;
   const std::uint64_t end_;
   std::unique_ptr<JournalWriter> journal_;
-  std::atomic<bool> stop_{false};
-  bool failed_ = false;  // written by the thread, read after it is joined
-  std::thread thread_;
+  bool failed_ = false;  // written by the work, read after it is done
+  WorkerTask save_;      // last: begun once the rest is in place, ended (waited for) first
 };
 
 // A group of held writes as the image holds it: the header, the records and what follows

@@ -74,8 +74,7 @@ struct MeasurementTable::State {
   std::uint64_t changed_end = 0;
   std::string scratch;  // a record being encoded
   // BuildOrder's result until a write changes the records.
-  std::vector<std::uint32_t> order;
-  bool order_built = false;
+  std::optional<std::vector<std::uint32_t>> order;
 };
 
 MeasurementTable::MeasurementTable(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -94,10 +93,7 @@ std::unique_ptr<MeasurementTable> MeasurementTable::Open(const std::filesystem::
   auto state = std::make_unique<State>(file, std::move(opened), std::move(header));
   detail::KeptImage* const kept = earlier ? earlier->get() : nullptr;
   state->tail = state->image.Read(bytes, count, state->header, kept);
-  if (kept && state->image.EarlierUnchanged() && kept->order_built) {
-    state->order = std::move(kept->order);
-    state->order_built = true;
-  }
+  if (kept) state->order = std::move(kept->order);
   if (earlier) earlier->reset();
   return std::unique_ptr<MeasurementTable>(new MeasurementTable(std::move(state)));
 }
@@ -128,23 +124,21 @@ TableImage MeasurementTable::TakeImage() noexcept {
   State& s = *state_;
   s.journal_ahead.reset();
   TableImage image(new (std::nothrow) detail::KeptImage(s.image.Take(std::move(s.header))));
-  if (image) {
-    image->order = std::move(s.order);
-    image->order_built = s.order_built;
-  }
+  if (image) image->order = std::move(s.order);
   return image;  // none without the memory for it: the next Open reads the whole table
 }
 
 void MeasurementTable::CheckStorable(const MeasurementRecord& record,
                                      const FieldMask& fields) const {
-  state_->image.CheckStorable(record, BitsOf(fields));
+  std::string scratch(state_->record_size, ' ');  // encoded and dropped
+  state_->image.EncodeInto(scratch.data(), record, BitsOf(fields));
 }
 
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   State& s = *state_;
   const std::uint64_t offset = s.header_size + std::uint64_t{physical} * s.record_size;
-  s.order_built = false;
+  s.order.reset();
   if (s.holding_writes && s.image.DeferEncoding(physical, record, BitsOf(fields))) {
     s.StampDateIfFirstChange();
     s.MarkChanged(offset, s.record_size);
@@ -175,7 +169,7 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   State& s = *state_;
-  s.order_built = false;
+  s.order.reset();
   std::string bytes(s.record_size + 1, ' ');
   bytes[0] = dbase::kLive;
   s.image.EncodeInto(bytes.data(), record, BitsOf(FieldMask().set()));
@@ -225,7 +219,7 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
 void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   State& s = *state_;
   const std::uint64_t offset = s.header_size + std::uint64_t{physical} * s.record_size;
-  s.order_built = false;
+  s.order.reset();
   std::optional<TableLock> lock;
   if (!s.holding_writes) lock.emplace(s.BeginSingleWrite());
   s.StampDateIfFirstChange();
@@ -326,11 +320,8 @@ void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {
 
 std::vector<std::uint32_t> MeasurementTable::BuildOrder() const {
   State& s = *state_;
-  if (!s.order_built) {
-    s.order = detail::NumOrder(s.image);
-    s.order_built = true;
-  }
-  return s.order;
+  if (!s.order) s.order = detail::NumOrder(s.image);
+  return *s.order;
 }
 
 void CreateMeasurementTable(const std::filesystem::path& file,

@@ -14,11 +14,7 @@
 #endif
 
 namespace znt {
-namespace {
-
-constexpr unsigned kMostThreads = 8;
-// Parts per thread: small enough that a worker that comes late leaves its share to the others.
-constexpr std::uint32_t kPartsPerThread = 8;
+namespace detail {
 
 // What the threads of one call share. A worker may come to it after the call has returned:
 // it then finds no part left and touches nothing but this (which it keeps alive).
@@ -58,6 +54,16 @@ class Parts {
   std::condition_variable all_done_;
   std::uint32_t done_ = 0;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Parts;
+
+constexpr unsigned kMostThreads = 8;
+// Parts per thread: small enough that a worker that comes late leaves its share to the others.
+constexpr std::uint32_t kPartsPerThread = 8;
 
 // A few worker threads, started as calls first need them and kept until the program ends;
 // each waits for calls that offer it their parts. A call never waits for a worker: it does the
@@ -142,6 +148,24 @@ void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
   WorkerPool::Shared().Offer(parts, threads - 1);
   parts->TakeParts();
   parts->WaitForAll();
+}
+
+WorkerTask::WorkerTask(std::function<void()> work) noexcept {
+  try {
+    work_ = [work = std::move(work)](std::uint32_t /*begin*/, std::uint32_t /*end*/) { work(); };
+    parts_ = std::make_shared<Parts>(1, 1, work_);
+  } catch (...) {
+    return;  // Wait runs nothing: the work could not even be kept
+  }
+  WorkerPool::Shared().Offer(parts_, 1);
+}
+
+WorkerTask::~WorkerTask() { Wait(); }
+
+void WorkerTask::Wait() noexcept {
+  if (!parts_) return;
+  parts_->TakeParts();
+  parts_->WaitForAll();
 }
 
 }  // namespace znt

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace znt {
@@ -18,6 +19,29 @@ using PartWork = std::function<void(std::uint32_t begin, std::uint32_t end)>;
 // thread does its share). `work` must not throw; it may itself run parts side by side.
 void InPartsSideBySide(std::uint32_t count, std::uint32_t per_thread,
                        const PartWork& work) noexcept;
+
+namespace detail {
+class Parts;
+}
+
+// Work begun on a worker of the same pool and waited for later (a journal saved while the
+// group is made, a log flushed while the table is stored). Wait does it on the calling
+// thread when no worker has begun it. `work` must not throw.
+class WorkerTask {
+ public:
+  explicit WorkerTask(std::function<void()> work) noexcept;
+  // Waits for the work.
+  ~WorkerTask();
+  WorkerTask(const WorkerTask&) = delete;
+  WorkerTask& operator=(const WorkerTask&) = delete;
+
+  // Returns once the work is done (what it wrote is then seen by the caller).
+  void Wait() noexcept;
+
+ private:
+  PartWork work_;
+  std::shared_ptr<detail::Parts> parts_;
+};
 
 // The failure of the earliest part among parts that ran side by side: what the work would
 // have thrown had it run in one piece. Keep is called from a catch block.

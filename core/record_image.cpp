@@ -86,8 +86,8 @@ RecordImage::Tail RecordImage::Read(const TableBytes& bytes, std::uint32_t count
                  : "памяти в компьютере " + bytes_text + " байт"));
   };
   if (needed > memory.bytes || needed - header_size > records_.max_size()) throw too_large();
-  earlier_unchanged_ = false;
   if (!earlier || !ReadOver(bytes, count, header, *earlier)) {
+    if (earlier) earlier->order.reset();
     try {
       records_.resize(static_cast<std::size_t>(needed - header_size));
       decoded_.resize(std::size_t{count} * kFieldCount);
@@ -171,7 +171,7 @@ bool RecordImage::ReadOver(const TableBytes& bytes, std::uint32_t count, const s
       DecodeKeysAndInputs(begin, end);
     });
   }
-  earlier_unchanged_ = unchanged;
+  if (!unchanged) earlier.order.reset();
   return true;
 }
 
@@ -243,11 +243,6 @@ std::uint32_t RecordImage::EncodeInto(char* record_bytes, const MeasurementRecor
     }
   }
   return exact;
-}
-
-void RecordImage::CheckStorable(const MeasurementRecord& record, std::uint32_t fields) const {
-  std::string scratch(layout_.record_size, ' ');
-  EncodeInto(scratch.data(), record, fields);
 }
 
 void RecordImage::Store(std::uint32_t physical, const char* record_bytes,

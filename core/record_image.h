@@ -46,8 +46,7 @@ struct KeptImage {
   std::string header;
   RecordBytes records;
   DecodedValues decoded;
-  std::vector<std::uint32_t> order;  // the NUM order, when it was built
-  bool order_built = false;
+  std::optional<std::vector<std::uint32_t>> order;  // the NUM order, when it was built
 };
 
 // The records of a table as the file holds them, with the values of their numeric fields
@@ -68,11 +67,10 @@ class RecordImage {
   // header's count is authoritative, and a file one whole record longer (an append killed
   // between the record and the new count) reads with the extra record ignored. `earlier`,
   // when given and of the same header, is read over: its values are kept where the
-  // record's bytes are unchanged. Throws TableError naming the table.
+  // record's bytes are unchanged, and its order stays built only if all are. Throws
+  // TableError naming the table.
   Tail Read(const TableBytes& bytes, std::uint32_t count, const std::string& header,
             KeptImage* earlier);
-  // Whether Read found the earlier image's records unchanged (its order still holds).
-  bool EarlierUnchanged() const { return earlier_unchanged_; }
 
   std::uint32_t Count() const { return count_; }
   // The records' bytes, Count() * record size.
@@ -101,8 +99,6 @@ class RecordImage {
   // Throws TableError when a field cannot hold its value; written fields stay written.
   std::uint32_t EncodeInto(char* record_bytes, const MeasurementRecord& record,
                            std::uint32_t fields) const;
-  // Throws as EncodeInto would, changing nothing.
-  void CheckStorable(const MeasurementRecord& record, std::uint32_t fields) const;
   // Puts a record's encoded bytes into the image. Of its values, those in `exact` are
   // kept as `record` gives them; the others of `fields` are read again when asked for,
   // and so are all the others unless `keep_others`.
@@ -143,7 +139,6 @@ class RecordImage {
   std::uint32_t count_ = 0;
   RecordBytes records_;
   mutable DecodedValues decoded_;  // kFieldCount per record
-  bool earlier_unchanged_ = false;
   // Per record, the fields whose values are held in `decoded_` only, their texts not yet
   // encoded, and the records that have any.
   std::vector<std::uint16_t> deferred_;
