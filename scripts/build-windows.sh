@@ -112,11 +112,11 @@ qt_cmake_args=(
   -DFEATURE_direct2d=ON
 )
 
-# Unpacks Debian's source package `spec` (name=version) into the folder `work`. The source
+# Unpacks Debian's source package `wanted` (name=version) into the folder `work`. The source
 # comes through an apt configuration of our own, so the machine's sources, lists and caches
 # stay untouched.
 fetch_debian_source() {
-  local work=$1 spec=$2
+  local work=$1 wanted=$2
   local codename apt="$work/apt"
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
@@ -139,7 +139,7 @@ EOF
     -o APT::Sandbox::User=root
   )
   apt-get "${apt_opts[@]}" update -qq
-  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$spec")
+  (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$wanted")
 }
 
 qt_settings_hash() {
