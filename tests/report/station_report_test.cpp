@@ -66,7 +66,7 @@ std::vector<std::string> ExpectedNumbers(const TableAnalysis& a, char sep) {
   return texts;
 }
 
-// The worked example's results, computed by hand for this table (A = 1.99069767, SE(A) = 0.0226670,
+// The analysis's worked example on this table (A = 1.99069767, SE(A) = 0.0226670,
 // B = 5.11627907, SE(B) = 0.877888, s = 0.940064, R² = 0.999611, VPOT = 2.5700935,
 // u = 0.466896, t = 3.182446, delta [1.08422, 4.05596], Fieller [1.13055, 4.10580]) to the
 // digits their uncertainties allow, and its flow rate through 150 mm at VPCF 0.83
