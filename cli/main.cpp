@@ -70,10 +70,10 @@ bool IsHelp(const std::string& argument) {
 
 void PrintUsage(std::ostream& out) {
   const std::vector<CliCommand> commands = AllCommands();
-  std::size_t width = std::string("help [COMMAND]").size();
-  for (const CliCommand& command : commands) width = std::max(width, command.usage.size());
+  // Each usage on a line of its own and its summary indented below it: some usages are
+  // longer than a terminal is wide, and a column after them would start far off.
   const auto line = [&](const std::string& usage, const std::string& summary) {
-    out << "  " << usage << std::string(width - usage.size() + 2, ' ') << summary << '\n';
+    out << "  " << usage << "\n      " << summary << '\n';
   };
   out << "Usage: zntcli COMMAND [ARGUMENTS]\n\nCommands:\n";
   for (const CliCommand& command : commands) {
