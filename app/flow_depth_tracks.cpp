@@ -7,20 +7,13 @@
 
 #include "analysis/analysis_text.h"
 #include "plot/nice_axis_ticker.h"
+#include "plot/plot_style.h"
 
 namespace znt {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const std::array<QColor, 8> kPassColours{{{31, 119, 180},
-                                          {255, 127, 14},
-                                          {44, 160, 44},
-                                          {214, 39, 40},
-                                          {148, 103, 189},
-                                          {140, 86, 75},
-                                          {227, 119, 194},
-                                          {127, 127, 127}}};
 const QColor kVelocityColour(200, 0, 0);
 const QColor kRateColour(0, 90, 200);
 const QColor kZoneFill(0, 160, 0, 35);

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QColor>
+#include <array>
 
 #include "plot/calibration_series.h"
 
@@ -24,6 +25,15 @@ inline const QColor kLimitColor{0xc6, 0x28, 0x28};
 inline const QColor kOutlierColor{0xc6, 0x28, 0x28};
 inline const QColor kMarkColor{0xff, 0x8f, 0x00};
 inline const QColor kMessageColor{0x60, 0x60, 0x60};
+// One colour per logged pass, repeated after the eighth.
+inline const std::array<QColor, 8> kPassColours{{{31, 119, 180},
+                                                 {255, 127, 14},
+                                                 {44, 160, 44},
+                                                 {214, 39, 40},
+                                                 {148, 103, 189},
+                                                 {140, 86, 75},
+                                                 {227, 119, 194},
+                                                 {127, 127, 127}}};
 
 // How the points of one state are drawn and named in the legend.
 struct PointLook {

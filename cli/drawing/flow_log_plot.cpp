@@ -14,11 +14,12 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_text.h"
+#include "errors/operator_error.h"
+#include "plot/plot_style.h"
 
 namespace znt::cli {
 namespace {
@@ -65,15 +66,6 @@ struct Range {
     high += margin;
   }
 };
-
-const std::array<QColor, 8> kPassColours{{{31, 119, 180},
-                                          {255, 127, 14},
-                                          {44, 160, 44},
-                                          {214, 39, 40},
-                                          {148, 103, 189},
-                                          {140, 86, 75},
-                                          {227, 119, 194},
-                                          {127, 127, 127}}};
 
 class FlowLogChart {
  public:
@@ -305,11 +297,14 @@ void WriteFlowLogPlot(const FlowLogResult& result, const std::filesystem::path& 
   const FlowLogChart chart(result);
   const QString name = QString::fromStdString(file.u8string());
   const std::string extension = LowerExtension(format_of);
-  const std::string failure = "cannot write the plot " + format_of.u8string();
+  const OperatorError failure("cannot write the plot " + format_of.u8string(),
+                              "не удается записать график " + format_of.u8string());
   if (extension == ".svg") {
 #ifndef ZNT_HAVE_SVG
-    throw std::runtime_error("this zntcli was built without SVG support; " + failure +
-                             " (a .png or .pdf file can be written)");
+    throw OperatorError("this zntcli was built without SVG support; " +
+                            std::string(failure.what()) + " (a .png or .pdf file can be written)",
+                        "эта сборка zntcli не умеет писать SVG; график " + format_of.u8string() +
+                            " не записан (файл .png или .pdf записать можно)");
 #else
     QSvgGenerator svg;
     svg.setFileName(name);
@@ -317,9 +312,9 @@ void WriteFlowLogPlot(const FlowLogResult& result, const std::filesystem::path& 
     svg.setViewBox(QRect(0, 0, kWidth, kHeight));
     svg.setTitle(QStringLiteral("Flow profile over depth"));
     QPainter painter;
-    if (!painter.begin(&svg)) throw std::runtime_error(failure);
+    if (!painter.begin(&svg)) throw failure;
     chart.Draw(painter);
-    if (!painter.end()) throw std::runtime_error(failure);
+    if (!painter.end()) throw failure;
     return;
 #endif
   }
@@ -330,9 +325,9 @@ void WriteFlowLogPlot(const FlowLogResult& result, const std::filesystem::path& 
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setTitle(QStringLiteral("Flow profile over depth"));
     QPainter painter;
-    if (!painter.begin(&pdf)) throw std::runtime_error(failure);
+    if (!painter.begin(&pdf)) throw failure;
     chart.Draw(painter);
-    if (!painter.end()) throw std::runtime_error(failure);
+    if (!painter.end()) throw failure;
     return;
   }
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -341,7 +336,7 @@ void WriteFlowLogPlot(const FlowLogResult& result, const std::filesystem::path& 
     painter.setRenderHint(QPainter::Antialiasing);
     chart.Draw(painter);
   }
-  if (!image.save(name, "PNG")) throw std::runtime_error(failure);
+  if (!image.save(name, "PNG")) throw failure;
 }
 
 }  // namespace znt::cli

@@ -1,8 +1,6 @@
 // zntcli report FOLDER [--out FILE.pdf] | report --well FOLDER... --out FILE.pdf: the report
 // of a station (by default FOLDER/EXPORT/Отчет.pdf) or of a well's stations as a vector PDF,
 // written in one step; prints where it went and how many pages it has.
-#include <QApplication>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/drawing/picture_options.h"
 #include "core/cp1251.h"
 #include "core/operator_error.h"
 #include "locale_texts/locale_texts.h"
@@ -49,19 +48,6 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& args) {
     throw UsageError("expected one FOLDER (or --well FOLDER... for a well's stations)");
   }
   return line;
-}
-
-// The engineer's plot is drawn by a widget: a widget application, offscreen unless
-// QT_QPA_PLATFORM says otherwise, when none exists; it lives as long as the result.
-std::unique_ptr<QApplication> WidgetApplicationIfNone() {
-  if (QCoreApplication::instance() != nullptr) return nullptr;
-#ifndef _WIN32
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-  static int argc = 1;
-  static std::array<char, 7> name = {"zntcli"};
-  static std::array<char*, 2> argv = {name.data(), nullptr};
-  return std::make_unique<QApplication>(argc, argv.data());
 }
 
 // FOLDER/EXPORT/Отчет.pdf, its folder made when missing.
