@@ -12,8 +12,8 @@
 #include "analysis/station_file_text.h"
 #include "core/atomic_file.h"
 #include "core/number_text.h"
-#include "core/operator_error.h"
-#include "core/system_reason.h"
+#include "errors/operator_error.h"
+#include "errors/system_reason.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -26,9 +26,9 @@
 #include "app/error_report.h"
 #include "app/station_form.h"
 #include "core/number_text.h"
-#include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "errors/operator_error.h"
 #include "plot/calibration_plot.h"
 #include "plot/plot_export.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/edit_history.h"
 #include "app/error_report.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 

@@ -5,8 +5,8 @@
 
 #include "app/data_source.h"
 #include "core/measurement_table.h"
-#include "core/operator_error.h"
 #include "core/table_cursor.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "app/engine_text.h"
 #include "app/message_box.h"
-#include "core/system_reason.h"
 #include "errors/operator_error.h"
+#include "errors/system_reason.h"
 
 namespace znt {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/flow_depth_tracks.h"
 #include "app/flow_profile_window.h"
 #include "core/atomic_file.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

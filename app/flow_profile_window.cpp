@@ -24,7 +24,7 @@
 #include "app/flow_stations_tab.h"
 #include "app/handler_guard.h"
 #include "core/number_text.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "flow_profile/flow_pass_reader.h"
 #include "las/las_error.h"
 #include "las/las_reader.h"

@@ -19,7 +19,7 @@
 #include "analysis/station_description.h"
 #include "analysis/table_analysis.h"
 #include "app/handler_guard.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "plot/nice_axis_ticker.h"
 
 namespace znt {

@@ -41,10 +41,10 @@
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
 #include "core/engine_config.h"
-#include "core/operator_error.h"
 #include "core/table_cursor.h"
 #include "core/table_lock.h"
 #include "core/text_routines.h"
+#include "errors/operator_error.h"
 #include "export/result_export.h"
 #include "locale_texts/locale_texts.h"
 

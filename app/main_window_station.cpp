@@ -15,8 +15,8 @@
 #include "app/recent_stations.h"
 #include "app/station_folder.h"
 #include "core/engine_config.h"
-#include "core/operator_error.h"
 #include "core/table_cursor.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

@@ -12,8 +12,8 @@
 #include "analysis/station_description.h"
 #include "core/atomic_file.h"
 #include "core/measurement_table.h"
-#include "core/operator_error.h"
 #include "core/table_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "app/app_dir.h"
 #include "core/atomic_file.h"
-#include "core/system_reason.h"
 #include "core/table_error.h"
 #include "errors/operator_error.h"
+#include "errors/system_reason.h"
 
 #ifndef ZNT_DELIVERED_DATA_FROM_PROGRAM
 #define ZNT_DELIVERED_DATA_FROM_PROGRAM "../share/znt"

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <system_error>
 
 #include "core/file_calls.h"
 #include "core/record_file.h"
-#include "core/system_reason.h"
 #include "errors/operator_error.h"
+#include "errors/system_reason.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -401,8 +400,7 @@ void FileReplacement::Rename() {
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
   if (Faulted(FileCall::kRename, temporary_, 0, &replaced_)) {
-    throw std::runtime_error("Cannot replace file " + Utf8(target_) + ": " +
-                             std::generic_category().message(errno));
+    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {

@@ -128,12 +128,6 @@ TableImage MeasurementTable::TakeImage() noexcept {
   return image;  // none without the memory for it: the next Open reads the whole table
 }
 
-void MeasurementTable::CheckStorable(const MeasurementRecord& record,
-                                     const FieldMask& fields) const {
-  std::string scratch(state_->record_size, ' ');  // encoded and dropped
-  state_->image.EncodeInto(scratch.data(), record, BitsOf(fields));
-}
-
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   State& s = *state_;

@@ -79,9 +79,6 @@ class MeasurementTable {
   double ReadNumber(std::uint32_t physical, Field field) const;
   MeasurementRecord ReadRecord(std::uint32_t physical) const;
 
-  // Throws TableError when a field in `fields` holds a value it cannot store: a text over
-  // kNoteLength characters, a small integer outside -32768..32767, a real that is not finite.
-  void CheckStorable(const MeasurementRecord& record, const FieldMask& fields) const;
   // Stores the fields in `fields` of `record` into the stored record and writes it to the
   // file; the other fields stay byte for byte as the file holds them at that moment. Checks
   // first: on error nothing changes.

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
-#include "core/system_reason.h"
 #include "errors/operator_error.h"
+#include "errors/system_reason.h"
 #include "export/force_folders.h"
 #include "export/result_report.h"
 #include "graph/drawing_surface.h"

@@ -17,7 +17,7 @@ class TableCursor;
 // the program's folder in UTF-8, ending with the platform's separator (kPathSeparator);
 // `date_time_text` is the text of "now". Returns the closing message text
 // (UTF-8, so that every folder name shows whole) for the caller to show. Errors
-// (std::runtime_error, TableError) end it at the step where they occur: an empty picture
+// (OperatorError, TableError among them) end it at the step where they occur: an empty picture
 // stops it first, before any folder or file is made ("Cannot save an empty picture
 // (W x H pixels) as <path>"); a report file that cannot be created gives "Cannot create
 // file <path>: <reason>" and leaves the picture unstamped. Posts no pending edit and

@@ -10,7 +10,7 @@
 #include "analysis/line_statistics.h"
 #include "analysis/velocity_estimate.h"
 #include "core/number_text.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "flow_profile/flow_profile.h"
 
 namespace znt {

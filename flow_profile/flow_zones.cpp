@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/number_text.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "flow_profile/flow_profile.h"
 
 namespace znt {

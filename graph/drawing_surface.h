@@ -27,7 +27,7 @@ class DrawingSurface {
   virtual ~DrawingSurface() = default;
 
   // The bitmap becomes width x height pixels (0 or below: an empty picture). Throws
-  // std::runtime_error naming the size when it cannot be allocated; the picture stays.
+  // OperatorError naming the size when it cannot be allocated; the picture stays.
   virtual void SetSize(std::int32_t width, std::int32_t height) = 0;
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
@@ -53,10 +53,10 @@ class DrawingSurface {
   virtual std::int32_t TextWidth(const Cp1251Text& text) const = 0;
   virtual std::int32_t TextHeight(const Cp1251Text& text) const = 0;
   // Writes the bitmap as a Windows BMP file (replacing it in one step). Throws
-  // std::runtime_error "Cannot create file <path>: <reason>" when it cannot be created,
+  // OperatorError "Cannot create file <path>: <reason>" when it cannot be created,
   // and CheckCanSave's error first.
   virtual void SaveToFile(const std::filesystem::path& path) const = 0;
-  // Throws std::runtime_error "Cannot save an empty picture (W x H pixels) as <path>" when
+  // Throws OperatorError "Cannot save an empty picture (W x H pixels) as <path>" when
   // the bitmap holds no pixel; W x H is the size last given to SetSize.
   virtual void CheckCanSave(const std::filesystem::path& path) const = 0;
   // The bytes SaveToFile writes to `path`, for a caller that puts them in place itself.

@@ -7,11 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
 #include "core/atomic_file.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "graph/banded_drawing.h"
 #include "graph/indexed_image.h"
 #include "graph/raster_line.h"
@@ -253,8 +252,8 @@ std::string RasterSurface::ImageFileBytes(const std::filesystem::path& path,
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !written.save(&buffer, format, quality)) {
-    throw std::runtime_error("Cannot create file " + path.u8string() + ": " +
-                             buffer.errorString().toStdString());
+    throw OperatorError("Cannot create file " + path.u8string() + ": " +
+                        buffer.errorString().toStdString());
   }
   return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }

@@ -56,7 +56,7 @@ class RasterSurface : public DrawingSurface {
   void EndBatch() noexcept override;
 
   // Writes the picture in a format QImage knows ("BMP", "PNG"), replacing the file in one
-  // step. Throws std::runtime_error "Cannot create file <path>: <reason>" on failure, and
+  // step. Throws OperatorError "Cannot create file <path>: <reason>" on failure, and
   // CheckCanSave's error when the picture is empty (no format holds 0 pixels).
   void SaveImage(const std::filesystem::path& path, const char* format) const;
   // The bytes of the picture in that format; errors as SaveImage.

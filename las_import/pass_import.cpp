@@ -12,10 +12,10 @@
 #include "core/cp1251.h"
 #include "core/measurement_record.h"
 #include "core/measurement_table.h"
-#include "core/system_reason.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "core/table_lock.h"
+#include "errors/system_reason.h"
 #include "las/las_text.h"
 
 namespace znt {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/atomic_file.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "plot/calibration_plot.h"
 
 #if defined(ZNT_HAVE_SVG)

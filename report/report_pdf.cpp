@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "report/station_report.h"
 
 namespace znt {

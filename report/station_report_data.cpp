@@ -11,7 +11,7 @@
 #include "core/atomic_file.h"
 #include "core/cp1251.h"
 #include "core/measurement_table.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "analysis/analysis_text.h"
 #include "core/number_text.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "report/profile_chart.h"
 #include "report/report_blocks.h"
 #include "report/report_style.h"

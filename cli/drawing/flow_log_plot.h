@@ -10,7 +10,7 @@ namespace znt::cli {
 // spinner reading of each pass; VPOT with its ±u band, the bins flagged poor or few marked;
 // and, with flow rates, Q with the zones' Q and the ΔQ between them. Written to `file` as
 // SVG, PDF or PNG after the extension of `format_of` (SVG only when built with Qt Svg).
-// Needs a QGuiApplication; throws std::runtime_error when the file cannot be written.
+// Needs a QGuiApplication; throws OperatorError when the file cannot be written.
 void WriteFlowLogPlot(const FlowLogResult& result, const std::filesystem::path& file,
                       const std::filesystem::path& format_of);
 

@@ -12,7 +12,7 @@
 #include "cli/cli_command.h"
 #include "cli/drawing/picture_options.h"
 #include "core/cp1251.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "locale_texts/locale_texts.h"
 #include "report/report_pdf.h"
 #include "report/station_report.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "flow_profile/flow_profile_files.h"
 #include "las/las_error.h"
 #include "las_import/las_error_text.h"

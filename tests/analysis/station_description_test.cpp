@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "support/test_support.h"
 
 namespace znt {

@@ -20,7 +20,7 @@
 #include "app/flow_depth_tracks.h"
 #include "app/flow_stations_tab.h"
 #include "app/main_window.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "las/las_reader.h"
 #include "support/test_support.h"
 #include "window_fixture.h"

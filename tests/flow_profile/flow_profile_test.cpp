@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 
 namespace znt {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "analysis/table_analysis.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "plot_fixtures.h"
 #include "support/test_support.h"
 #include "widget_application.h"

@@ -14,7 +14,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "export/file_size_limit.h"
 #include "plot/widget_application.h"
 #include "report/pdf_reading.h"

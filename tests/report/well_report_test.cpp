@@ -11,7 +11,7 @@
 
 #include "analysis/analysis_text.h"
 #include "analysis/measured_points.h"
-#include "core/operator_error.h"
+#include "errors/operator_error.h"
 #include "plot/widget_application.h"
 #include "report/pdf_reading.h"
 #include "report/report_pdf.h"

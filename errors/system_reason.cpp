@@ -1,4 +1,4 @@
-#include "core/system_reason.h"
+#include "errors/system_reason.h"
 
 namespace znt {
 
