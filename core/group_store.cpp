@@ -114,13 +114,7 @@ JournalAhead::JournalAhead(const RecordFile& table, std::uint64_t original_size,
 
 void JournalAhead::Save() noexcept {
   try {
-    constexpr std::uint64_t kPart = std::uint64_t{1} << 20;
-    std::vector<char> part(static_cast<std::size_t>(std::min(kPart, end_ - begin_)));
-    for (std::uint64_t at = begin_; at < end_; at += kPart) {
-      const auto size = static_cast<std::size_t>(std::min(kPart, end_ - at));
-      table_.ReadAt(at, part.data(), size);
-      journal_->Save(at, part.data(), size);
-    }
+    SaveOldBytes(table_, begin_, end_, *journal_);
     journal_->PutOnDisk();
   } catch (...) {
     failed_ = true;
