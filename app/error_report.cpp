@@ -4,11 +4,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <new>
-#include <optional>
 #include <string>
 #include <system_error>
 
-#include "app/engine_text.h"
 #include "app/message_box.h"
 #include "errors/operator_error.h"
 #include "errors/system_reason.h"
@@ -26,13 +24,6 @@ QString OperatorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const OperatorError& operator_error) {
-    // The engine's checks of a table's format speak English only: the window says it in
-    // Russian.
-    if (operator_error.Russian() == operator_error.what()) {
-      if (const std::optional<QString> russian = RussianEngineText(operator_error.what())) {
-        return *russian;
-      }
-    }
     return U(operator_error.Russian());
   } catch (const std::filesystem::filesystem_error& file_error) {
     QString text = U("Ошибка файла");

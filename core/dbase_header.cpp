@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "core/dbase_layout.h"
 #include "core/table_error.h"
@@ -49,33 +50,43 @@ bool KindMatches(FieldKind kind, char type, std::uint8_t decimals) {
   return false;
 }
 
-const char* KindName(FieldKind kind) {
+// What a field of the kind must be, in English and in Russian.
+std::pair<const char*, const char*> KindNames(FieldKind kind) {
   switch (kind) {
     case FieldKind::kReal:
-      return "a numeric (N) field";
+      return {"a numeric (N) field", "числовым (N)"};
     case FieldKind::kSmallInt:
-      return "a numeric (N) field without decimals";
+      return {"a numeric (N) field without decimals", "числовым (N) без дробной части"};
     case FieldKind::kText:
-      return "a character (C) field";
+      return {"a character (C) field", "символьным (C)"};
   }
-  return "";
+  return {"", ""};
 }
+
+// What the operator can do about a table whose file is damaged or of another kind.
+constexpr const char* kRestore = " Восстановите таблицу из копии или откройте другую папку.";
 
 // The head: version and sizes.
 void ReadHead(const TableBytes& bytes, const std::filesystem::path& table, DbaseHeader& header) {
   const std::string name = "Table " + table.string();
+  const std::string file = "Файл " + table.string();
   const std::uint64_t size = bytes.Size();
-  if (size == 0) throw TableError(name + " is empty: it holds no dBASE header");
+  if (size == 0) {
+    throw TableError(name + " is empty: it holds no dBASE header",
+                     file + " пуст: в нём нет заголовка таблицы." + kRestore);
+  }
   if (size < dbase::kHeaderSize) {
-    throw TableError(name + " is truncated: " + std::to_string(size) +
-                     " bytes, shorter than a dBASE header");
+    throw TableError(
+        name + " is truncated: " + std::to_string(size) + " bytes, shorter than a dBASE header",
+        file + " обрезан: " + std::to_string(size) + " байт, короче заголовка таблицы." + kRestore);
   }
   std::array<char, dbase::kHeaderSize> head{};
   bytes.ReadAt(0, head.data(), head.size());
   const auto version = static_cast<std::uint8_t>(head[0]);
   if (version != dbase::kVersion && version != dbase::kVersionWithMemo) {
-    throw TableError(name + " is not a dBASE III table (first byte " + std::to_string(version) +
-                     ")");
+    throw TableError(
+        name + " is not a dBASE III table (first byte " + std::to_string(version) + ")",
+        file + " — не таблица dBASE III (первый байт " + std::to_string(version) + ")." + kRestore);
   }
   RecordLayout& layout = header.layout;
   header.count = ReadLittle<std::uint32_t>(head.data() + 4);
@@ -84,8 +95,12 @@ void ReadHead(const TableBytes& bytes, const std::filesystem::path& table, Dbase
   if (layout.header_size < dbase::kHeaderSize + dbase::kDescriptorSize + 1 ||
       layout.header_size > size || layout.record_size == 0) {
     throw TableError(name + " has a damaged header: header size " +
-                     std::to_string(layout.header_size) + ", record size " +
-                     std::to_string(layout.record_size) + ", file size " + std::to_string(size));
+                         std::to_string(layout.header_size) + ", record size " +
+                         std::to_string(layout.record_size) + ", file size " + std::to_string(size),
+                     "У таблицы " + table.string() + " повреждён заголовок (размер заголовка " +
+                         std::to_string(layout.header_size) + ", размер записи " +
+                         std::to_string(layout.record_size) + ", размер файла " +
+                         std::to_string(size) + ")." + kRestore);
   }
   header.bytes.assign(layout.header_size, '\0');
   bytes.ReadAt(0, header.bytes.data(), header.bytes.size());
@@ -111,10 +126,14 @@ void ReadFields(const std::filesystem::path& table, DbaseHeader& header) {
     if (const auto field = FieldByName(upper)) {
       const FieldInfo& info = InfoOf(*field);
       if (!KindMatches(info.kind, type, decimals) || width == 0) {
-        throw TableError(name + ": field " + std::string(info.name) + " must be " +
-                         KindName(info.kind) + ", it is of type " + TypeText(type) +
-                         " with width " + std::to_string(width) + " and " +
-                         std::to_string(decimals) + " decimals");
+        const auto [english, russian] = KindNames(info.kind);
+        throw TableError(
+            name + ": field " + std::string(info.name) + " must be " + english +
+                ", it is of type " + TypeText(type) + " with width " + std::to_string(width) +
+                " and " + std::to_string(decimals) + " decimals",
+            "Таблица " + table.string() + ": поле " + std::string(info.name) + " должно быть " +
+                russian + ", а оно типа " + TypeText(type) + " шириной " + std::to_string(width) +
+                " с " + std::to_string(decimals) + " знаками после запятой." + kRestore);
       }
       const auto i = static_cast<std::size_t>(IndexOf(*field));
       found[i] = true;
@@ -125,7 +144,10 @@ void ReadFields(const std::filesystem::path& table, DbaseHeader& header) {
   }
   if (offset != layout.record_size) {
     throw TableError(name + " has a damaged header: its fields take " + std::to_string(offset) +
-                     " bytes per record, the header says " + std::to_string(layout.record_size));
+                         " bytes per record, the header says " + std::to_string(layout.record_size),
+                     "У таблицы " + table.string() + " повреждён заголовок (поля занимают " +
+                         std::to_string(offset) + " байт записи, а по заголовку " +
+                         std::to_string(layout.record_size) + ")." + kRestore);
   }
   // Past the descriptors' end mark a header holds only padding (zero bytes). Anything else
   // there means the header size reaches into the records: every record would be read
@@ -136,9 +158,9 @@ void ReadFields(const std::filesystem::path& table, DbaseHeader& header) {
         name + " has a damaged header: its header size " + std::to_string(layout.header_size) +
             " reaches past the end of the field descriptors at byte " + std::to_string(d + 1) +
             " into the records",
-        "Таблица " + table.string() + " имеет поврежденный заголовок: размер " + "заголовка " +
+        "У таблицы " + table.string() + " повреждён заголовок: размер заголовка " +
             std::to_string(layout.header_size) + " заходит за конец описаний полей (байт " +
-            std::to_string(d + 1) + ") в записи");
+            std::to_string(d + 1) + ") в записи." + kRestore);
   }
   std::string missing;
   for (const FieldInfo& info : AllFields()) {
@@ -147,7 +169,9 @@ void ReadFields(const std::filesystem::path& table, DbaseHeader& header) {
     }
   }
   if (!missing.empty()) {
-    throw TableError(name + " is not a measurement table: it lacks the field(s) " + missing);
+    throw TableError(name + " is not a measurement table: it lacks the field(s) " + missing,
+                     "Файл " + table.string() + " — не таблица измерений: в нём нет полей " +
+                         missing + "." + kRestore);
   }
 }
 

@@ -54,6 +54,12 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
                  const std::filesystem::path& table, LastRealTexts* last) {
   // Built only when a value is refused: encoding sits on the Post path.
   auto where = [&] { return "Field " + std::string(info.name) + " of table " + table.string(); };
+  auto where_ru = [&] { return "Поле " + std::string(info.name) + " таблицы " + table.string(); };
+  auto does_not_fit = [&](const std::string& text) {
+    return TableError(
+        where() + ": " + text + " does not fit its width of " + std::to_string(width),
+        where_ru() + ": " + text + " не помещается в поле шириной " + std::to_string(width));
+  };
   if (std::holds_alternative<std::monostate>(value)) {
     std::memset(out, ' ', width);
     return true;
@@ -62,7 +68,10 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
     case FieldKind::kReal: {
       const double* real = std::get_if<double>(&value);
       if (!real) throw TableError(where() + " holds real numbers only");
-      if (!std::isfinite(*real)) throw TableError(where() + ": the value is not a finite number");
+      if (!std::isfinite(*real)) {
+        throw TableError(where() + ": the value is not a finite number",
+                         where_ru() + ": значение — не конечное число");
+      }
       const auto field = static_cast<std::size_t>(IndexOf(info.field));
       if (last && (*last)[field].length != 0 && (*last)[field].bits == BitsOf(*real)) {
         WriteRightAligned(out, width, (*last)[field].text.data(), (*last)[field].length);
@@ -75,15 +84,9 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
       }
       // Too long for the field (rounded to fewer digits), or "-0".
       const std::optional<std::string> fitted = RealTextForWidth(*real, width);
-      if (!fitted) {
-        throw TableError(where() + ": " + ShortestRealText(*real, 24) +
-                         " does not fit its width of " + std::to_string(width));
-      }
+      if (!fitted) throw does_not_fit(ShortestRealText(*real, 24));
       const std::string text = *fitted == "-0" && width >= 4 ? "-0.0" : *fitted;
-      if (text.size() > width) {
-        throw TableError(where() + ": " + Quoted(text) + " does not fit its width of " +
-                         std::to_string(width));
-      }
+      if (text.size() > width) throw does_not_fit(Quoted(text));
       WriteRightAligned(out, width, text.data(), text.size());
       return false;
     }
@@ -91,16 +94,14 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
       const std::int32_t* integer = std::get_if<std::int32_t>(&value);
       if (!integer) throw TableError(where() + " holds whole numbers only");
       if (*integer < -32768 || *integer > 32767) {
-        throw TableError(where() + ": " + std::to_string(*integer) +
-                         " is outside the range -32768..32767");
+        throw TableError(
+            where() + ": " + std::to_string(*integer) + " is outside the range -32768..32767",
+            where_ru() + ": " + std::to_string(*integer) + " вне пределов -32768..32767");
       }
       std::array<char, 16> text;
       const auto result = std::to_chars(text.data(), text.data() + text.size(), *integer);
       const auto length = static_cast<std::size_t>(result.ptr - text.data());
-      if (length > width) {
-        throw TableError(where() + ": " + Quoted(std::string_view(text.data(), length)) +
-                         " does not fit its width of " + std::to_string(width));
-      }
+      if (length > width) throw does_not_fit(Quoted(std::string_view(text.data(), length)));
       WriteRightAligned(out, width, text.data(), length);
       return true;
     }
@@ -110,7 +111,9 @@ bool EncodeField(char* out, std::size_t width, const FieldInfo& info, const Fiel
       const std::size_t limit = std::min<std::size_t>(width, kNoteLength);
       if (note->size() > limit) {
         throw TableError(where() + ": the text has " + std::to_string(note->size()) +
-                         " characters, at most " + std::to_string(limit) + " fit");
+                             " characters, at most " + std::to_string(limit) + " fit",
+                         where_ru() + ": в тексте " + std::to_string(note->size()) +
+                             " знаков, помещается не больше " + std::to_string(limit));
       }
       std::memcpy(out, note->Bytes().data(), note->size());
       std::memset(out + note->size(), ' ', width - note->size());
@@ -138,16 +141,24 @@ FieldValue DecodeField(std::string_view raw, const FieldInfo& info,
     if (result.ec == std::errc() && result.ptr == end && text.front() != '-') return integer;
   }
   const std::optional<double> value = ParseRealText(text);
-  auto bad = [&](const char* what) {
-    return TableError("Table " + table.string() + ", record " + std::to_string(physical + 1) +
-                      ", field " + std::string(info.name) + ": " + Quoted(text) + " is not " +
-                      what);
+  auto bad = [&](const char* what, const char* russian) {
+    const std::string record = std::to_string(physical + 1);
+    return TableError("Table " + table.string() + ", record " + record + ", field " +
+                          std::string(info.name) + ": " + Quoted(text) + " is not " + what,
+                      "Таблица " + table.string() + ", запись " + record + ", поле " +
+                          std::string(info.name) + ": «" + std::string(text) + "» — " + russian);
   };
-  if (!value) throw bad("a number");
+  if (!value) {
+    throw bad("a number",
+              "не число. Исправьте значение в этой записи (например, в электронной таблице) или "
+              "восстановите таблицу из копии.");
+  }
   if (info.kind == FieldKind::kReal) return *value;
   if (*value != std::trunc(*value) || *value < std::numeric_limits<std::int32_t>::min() ||
       *value > std::numeric_limits<std::int32_t>::max()) {
-    throw bad("a whole number");
+    throw bad(
+        "a whole number",
+        "не целое число. Исправьте значение в этой записи или восстановите таблицу из копии.");
   }
   return static_cast<std::int32_t>(*value);
 }

@@ -170,7 +170,9 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   bytes[s.record_size] = dbase::kEndOfFile;
   const std::uint32_t count = s.image.Count();
   if (count == std::numeric_limits<std::uint32_t>::max()) {
-    throw TableError("Table " + s.path.string() + " is full");
+    throw TableError(
+        "Table " + s.path.string() + " is full",
+        "Таблица " + s.path.string() + " заполнена: в неё больше нельзя добавить записи.");
   }
   const std::uint64_t end = s.header_size + std::uint64_t{count} * s.record_size;
   std::optional<TableLock> lock;

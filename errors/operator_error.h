@@ -14,8 +14,8 @@ class OperatorError : public std::runtime_error {
  public:
   OperatorError(const std::string& english, std::string russian)
       : std::runtime_error(english), russian_(std::move(russian)) {}
-  // An error known only in English (the table engine's format checks); Russian() then
-  // gives the English text.
+  // An error told in English only (zntcli's own, a caller's misuse of an interface);
+  // Russian() then gives the English text.
   explicit OperatorError(const std::string& english) : std::runtime_error(english) {}
 
   // The operator's text: the Russian one, or the English one when none was given.

@@ -54,14 +54,20 @@ std::vector<NamedExpectation> Expectations() {
   return {{"some records", HeldChanges::Some()}, {"every record", HeldChanges::EveryRecord()}};
 }
 
-// The message of the TableError that opening `file` throws, or "" when it opens.
-std::string OpenError(const std::filesystem::path& file) {
+// The TableError that opening `file` throws, or none when it opens.
+std::optional<TableError> OpenFailure(const std::filesystem::path& file) {
   try {
     MeasurementTable::Open(file);
   } catch (const TableError& error) {
-    return error.what();
+    return error;
   }
-  return "";
+  return std::nullopt;
+}
+
+// Its English message, or "" when the file opens.
+std::string OpenError(const std::filesystem::path& file) {
+  const std::optional<TableError> failure = OpenFailure(file);
+  return failure ? failure->what() : "";
 }
 
 // The bytes of a valid two-record table, for damaging.
@@ -123,9 +129,15 @@ TEST(MeasurementTableOpen, RefusesBadFilesNamingTheFileAndTheFault) {
   const auto file = dir.Path() / "bad.DBF";
   for (const Case& c : cases) {
     WriteFileBytes(file, c.damage(valid));
-    const std::string message = OpenError(file);
+    const std::optional<TableError> failure = OpenFailure(file);
+    ASSERT_TRUE(failure) << c.name;
+    const std::string message = failure->what();
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(file.string()), std::string::npos) << c.name << ": " << message;
+    // The window's text is Russian of its own and names the file too.
+    const std::string russian = failure->Russian();
+    EXPECT_NE(russian, message) << c.name;
+    EXPECT_NE(russian.find(file.string()), std::string::npos) << c.name << ": " << russian;
   }
 }
 
@@ -313,6 +325,7 @@ TEST(MeasurementTableValues, RefusesValuesAFieldCannotHoldAndLeavesTheFileAlone)
     } catch (const TableError& error) {
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
       EXPECT_NE(std::string(error.what()).find(InfoOf(c.field).name), std::string::npos);
+      EXPECT_NE(error.Russian(), error.what()) << "no Russian text: " << error.what();
     }
   }
   EXPECT_EQ(ReadFileBytes(file), before);
