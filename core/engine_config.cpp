@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -55,14 +56,14 @@ std::string EndingOf(const std::string& line) { return line.substr(WithoutEnding
 #ifdef _WIN32
 // A variable of the environment as a path: read in wide characters, so that a folder name
 // outside the system's 8-bit code page (a Cyrillic user name on a Latin system) stays whole.
-std::filesystem::path EnvironmentPath(const wchar_t* name) {
-  const wchar_t* value = _wgetenv(name);
+std::filesystem::path EnvironmentPath(const char* name) {
+  const wchar_t* value = _wgetenv(std::wstring(name, name + std::strlen(name)).c_str());
   return value ? std::filesystem::path(value) : std::filesystem::path();
 }
 #else
-std::string EnvironmentValue(const char* name) {
+std::filesystem::path EnvironmentPath(const char* name) {
   const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
+  return value ? std::filesystem::path(value) : std::filesystem::path();
 }
 #endif
 
@@ -84,24 +85,20 @@ constexpr std::size_t kMaxEngineConfigBytes = std::size_t{64} << 10;
 }  // namespace
 
 std::filesystem::path EngineConfig::DefaultPath() {
-#ifdef _WIN32
-  if (std::filesystem::path explicit_file = EnvironmentPath(L"ZNT_ENGINE_CONFIG");
+  if (std::filesystem::path explicit_file = EnvironmentPath("ZNT_ENGINE_CONFIG");
       !explicit_file.empty()) {
     return explicit_file;
   }
-  const std::filesystem::path base = EnvironmentPath(L"APPDATA");
+#ifdef _WIN32
+  const std::filesystem::path base = EnvironmentPath("APPDATA");
   return (base.empty() ? std::filesystem::path(".") : base) / "zNT" / "engine.cfg";
 #else
-  if (const std::string explicit_file = EnvironmentValue("ZNT_ENGINE_CONFIG");
-      !explicit_file.empty()) {
-    return explicit_file;
-  }
-  std::string base = EnvironmentValue("XDG_CONFIG_HOME");
+  std::filesystem::path base = EnvironmentPath("XDG_CONFIG_HOME");
   if (base.empty()) {
-    const std::string home = EnvironmentValue("HOME");
-    base = (std::filesystem::path(home.empty() ? "." : home) / ".config").string();
+    const std::filesystem::path home = EnvironmentPath("HOME");
+    base = (home.empty() ? std::filesystem::path(".") : home) / ".config";
   }
-  return std::filesystem::path(base) / "zNT" / "engine.cfg";
+  return base / "zNT" / "engine.cfg";
 #endif
 }
 
