@@ -338,8 +338,8 @@ void CreateMeasurementTable(const std::filesystem::path& file,
   bytes += dbase::kEndOfFile;
   try {
     WriteBytesReplacing(file, bytes);
-  } catch (const std::exception& error) {
-    throw TableError(error.what());
+  } catch (const OperatorError& error) {
+    throw TableError(error.what(), error.Russian());
   }
 }
 

@@ -581,6 +581,19 @@ TEST(MeasurementTableFile, AnAppendOnATableAnotherProgramGrewIsRefused) {
   EXPECT_EQ(ReadFileBytes(file), grown);
 }
 
+TEST(MeasurementTableFile, ANewTableThatCannotBeWrittenSaysWhyInBothLanguages) {
+  TempDir dir;
+  const auto file = dir.Path() / "no such folder" / "zNT.DBF";
+  try {
+    CreateMeasurementTable(file, {testing::Point(1, 10, 25)});
+    ADD_FAILURE() << "a table was made in a folder that does not exist";
+  } catch (const TableError& error) {
+    EXPECT_NE(std::string(error.what()).find("Cannot create file"), std::string::npos);
+    EXPECT_NE(error.Russian(), error.what()) << "the reason in Russian was lost";
+    EXPECT_NE(error.Russian().find(file.u8string()), std::string::npos) << error.Russian();
+  }
+}
+
 #ifndef _WIN32
 // A store that fails after its journal is sealed writes the journal back: the file is
 // exactly as before, also when the old records were saved into the journal ahead and the
