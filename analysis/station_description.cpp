@@ -243,10 +243,6 @@ void WriteStation(const fs::path& folder, const StationDescription& station) {
     throw OperatorError(
         "Cannot write the station description " + file.u8string() + ": " + error.what(),
         "Не удаётся записать описание станции " + file.u8string() + ": " + error.Russian());
-  } catch (const std::runtime_error& error) {
-    throw OperatorError(
-        "Cannot write the station description " + file.u8string() + ": " + error.what(),
-        "Не удаётся записать описание станции " + file.u8string() + ": " + error.what());
   }
 }
 

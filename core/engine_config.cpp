@@ -246,9 +246,9 @@ void EngineConfig::Save() const {
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
   try {
     WriteBytesReplacing(file_, text);
-  } catch (const std::exception& failure) {
+  } catch (const OperatorError& failure) {
     throw TableError("Engine configuration cannot be saved: " + std::string(failure.what()),
-                     "Не удаётся сохранить конфигурацию ядра: " + std::string(failure.what()));
+                     "Не удаётся сохранить конфигурацию ядра: " + failure.Russian());
   }
 }
 

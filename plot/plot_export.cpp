@@ -177,9 +177,9 @@ void SavePlotFile(CalibrationPlot& plot, const std::filesystem::path& file, QSiz
   try {
     WriteBytesReplacing(
         file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  } catch (const std::exception& error) {
+  } catch (const OperatorError& error) {
     throw OperatorError(error.what(),
-                        "Не удалось записать график «" + file.u8string() + "»: " + error.what());
+                        "Не удалось записать график «" + file.u8string() + "»: " + error.Russian());
   }
 }
 

@@ -147,5 +147,19 @@ TEST(PlotExport, AnUnknownExtensionIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST(PlotExport, AFileThatCannotBeWrittenIsToldInRussianWithItsReason) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Path() / "no such folder" / "plot.png";
+  try {
+    SaveCalibrationPlot(WorkedSeries(), file, QSize(100, 100), 1.0, kRussian);
+    FAIL() << "no error";
+  } catch (const OperatorError& error) {
+    const std::string russian = error.Russian();
+    EXPECT_NE(russian.find("Не удалось записать график"), std::string::npos) << russian;
+    // The system's reason is Russian too: no English text of the failure inside.
+    EXPECT_EQ(russian.find(error.what()), std::string::npos) << russian;
+  }
+}
+
 }  // namespace
 }  // namespace znt
