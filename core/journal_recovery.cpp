@@ -15,10 +15,6 @@
 #include "core/table_journal.h"
 #include "core/table_notice.h"
 
-// The digests and the checksum: XXH3, from the header alone.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 namespace znt {
 namespace {
 
@@ -31,7 +27,6 @@ using journal_format::kSeal;
 using journal_format::kSealNumbers;
 using journal_format::kSealSize;
 using journal_format::PieceCount;
-using journal_format::PutSavedBytesOver;
 using journal_format::RemoveJournalFile;
 using journal_format::RemoveQuietly;
 
@@ -44,6 +39,25 @@ struct Unfit {
 Unfit Damaged() {
   return {"it is damaged (its checksum or its structure does not hold)",
           "он поврежден (не сходится его контрольная сумма или строение)"};
+}
+
+// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
+void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
+                       std::size_t size) {
+  const std::uint64_t end = offset + size;
+  // No extent that begins this far before `offset` reaches it.
+  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
+  auto extent = std::lower_bound(
+      content.extents.begin(), content.extents.end(), from,
+      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
+  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
+    const std::uint64_t first = std::max(offset, extent->offset);
+    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
+    if (first >= last) continue;
+    std::memcpy(data + (first - offset),
+                content.bytes.data() + extent->position + (first - extent->offset),
+                static_cast<std::size_t>(last - first));
+  }
 }
 
 // The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
