@@ -31,8 +31,6 @@ constexpr std::array<char, 13> kOldSeal = {'z', 'N', 'T', ' ', 'j', 'o', 'u',
                                            'r', 'n', 'a', 'l', ' ', '1'};
 constexpr std::size_t kSealNumbers = 7;
 constexpr std::size_t kSealSize = kSeal.size() + 8 * kSealNumbers;
-constexpr std::size_t kExtentHeadSize = 16;
-constexpr std::size_t kRunHeadSize = 16;
 
 inline void Put64(char* out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
