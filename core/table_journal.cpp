@@ -102,16 +102,16 @@ void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::s
   const std::uint64_t count = PieceCount(offset, within);
   const std::size_t at = runs.size();
   runs.resize(at + static_cast<std::size_t>(count) * 8);
-  const std::uint64_t first_end = std::min<std::uint64_t>(
-      offset + within, (offset / kJournalPieceSize + 1) * kJournalPieceSize);
+  // Piece k: the part of sector first_sector + k within [offset, offset + within).
+  const std::uint64_t first_sector = offset / kJournalPieceSize;
   constexpr std::uint32_t kPiecesPerThread = 4096;
   InPartsSideBySide(
       static_cast<std::uint32_t>(count), kPiecesPerThread,
       [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t k = begin; k < end; ++k) {
-          const std::uint64_t from = k == 0 ? offset : first_end + (k - 1) * kJournalPieceSize;
-          const std::uint64_t to = std::min<std::uint64_t>(
-              offset + within, from + kJournalPieceSize - from % kJournalPieceSize);
+          const std::uint64_t from = k == 0 ? offset : (first_sector + k) * kJournalPieceSize;
+          const std::uint64_t to =
+              std::min<std::uint64_t>(offset + within, (first_sector + k + 1) * kJournalPieceSize);
           Put64(runs.data() + at + std::size_t{k} * 8,
                 XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
         }
