@@ -10,6 +10,10 @@
 
 #include "core/table_journal.h"
 
+// The digests and the checksum: XXH3, from the header alone.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace znt::journal_format {
 
 // The seal: these bytes, then (little-endian 64-bit numbers) the checksum, the table's
@@ -27,8 +31,6 @@ constexpr std::array<char, 13> kOldSeal = {'z', 'N', 'T', ' ', 'j', 'o', 'u',
                                            'r', 'n', 'a', 'l', ' ', '1'};
 constexpr std::size_t kSealNumbers = 7;
 constexpr std::size_t kSealSize = kSeal.size() + 8 * kSealNumbers;
-constexpr std::size_t kExtentHeadSize = 16;
-constexpr std::size_t kRunHeadSize = 16;
 
 inline void Put64(char* out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -67,13 +69,7 @@ inline std::uint64_t PieceCount(std::uint64_t offset, std::uint64_t size) {
 // Removes the journal and puts that on the disk. `stored`: the group is in the table, so a
 // failure to put the removal on the disk says so.
 void RemoveJournalFile(const std::filesystem::path& journal, bool stored = false);
-// The second name a companion's old file is kept under while its group commits: beside it,
-// in a form no other writer removes.
-std::filesystem::path KeptNameOf(const std::filesystem::path& target);
 // Removes a file when it is there; a failure leaves it.
 void RemoveQuietly(const std::filesystem::path& file);
-// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
-void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
-                       std::size_t size);
 
 }  // namespace znt::journal_format

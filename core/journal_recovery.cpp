@@ -15,23 +15,16 @@
 #include "core/table_journal.h"
 #include "core/table_notice.h"
 
-// The digests and the checksum: XXH3, from the header alone.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 namespace znt {
 namespace {
 
 using journal_format::ForEachPiece;
 using journal_format::Get64;
-using journal_format::kExtentHeadSize;
 using journal_format::kOldSeal;
-using journal_format::kRunHeadSize;
 using journal_format::kSeal;
 using journal_format::kSealNumbers;
 using journal_format::kSealSize;
 using journal_format::PieceCount;
-using journal_format::PutSavedBytesOver;
 using journal_format::RemoveJournalFile;
 using journal_format::RemoveQuietly;
 
@@ -41,21 +34,23 @@ struct Unfit {
   std::string russian;
 };
 
-Unfit Damaged() {
-  return {"it is damaged (its checksum or its structure does not hold)",
-          "он поврежден (не сходится его контрольная сумма или строение)"};
-}
-
-// The table's bytes at `offset` with the saved ones over them (zeros past the file's end).
-void ReadWithSavedBytes(const RecordFile& file, std::uint64_t file_size,
-                        const JournalContent& content, std::uint64_t offset, char* data,
-                        std::size_t size) {
+// Copies the saved bytes that lie in [offset, offset + size) of the table over `data`.
+void PutSavedBytesOver(const JournalContent& content, std::uint64_t offset, char* data,
+                       std::size_t size) {
   const std::uint64_t end = offset + size;
-  const std::size_t present =
-      offset >= file_size ? 0 : static_cast<std::size_t>(std::min(end, file_size) - offset);
-  if (present != 0) file.ReadAt(offset, data, present);
-  std::memset(data + present, 0, size - present);
-  PutSavedBytesOver(content, offset, data, size);
+  // No extent that begins this far before `offset` reaches it.
+  const std::uint64_t from = offset - std::min<std::uint64_t>(offset, content.longest);
+  auto extent = std::lower_bound(
+      content.extents.begin(), content.extents.end(), from,
+      [](const JournalContent::Extent& e, std::uint64_t at) { return e.offset < at; });
+  for (; extent != content.extents.end() && extent->offset < end; ++extent) {
+    const std::uint64_t first = std::max(offset, extent->offset);
+    const std::uint64_t last = std::min<std::uint64_t>(end, extent->offset + extent->size);
+    if (first >= last) continue;
+    std::memcpy(data + (first - offset),
+                content.bytes.data() + extent->position + (first - extent->offset),
+                static_cast<std::size_t>(last - first));
+  }
 }
 
 // What is beside a table under its journal's name.
@@ -93,7 +88,8 @@ Examined ReadJournalFile(const std::filesystem::path& path) {
                     "он записан прежней версией, которая не отмечала свою таблицу"};
     return examined;
   }
-  examined.why = Damaged();
+  examined.why = {"it is damaged (its checksum or its structure does not hold)",
+                  "он поврежден (не сходится его контрольная сумма или строение)"};
   if (size < kSealSize || std::memcmp(seal.data(), kSeal.data(), kSeal.size()) != 0) {
     return examined;
   }
@@ -108,23 +104,28 @@ Examined ReadJournalFile(const std::filesystem::path& path) {
   if (body_size != size - kSealSize || size > content.bytes.max_size()) return examined;
   // Read at once: a calculation's journal holds an extent or two for every record.
   content.bytes.resize(static_cast<std::size_t>(size));
-  file->ReadAt(0, content.bytes.data(), content.bytes.size());
-  const std::uint64_t body_digest =
-      XXH3_64bits(content.bytes.data() + kSealSize, content.bytes.size() - kSealSize);
+  const char* const body = content.bytes.data();
+  const std::size_t total = content.bytes.size();
+  file->ReadAt(0, content.bytes.data(), total);
+  const std::uint64_t body_digest = XXH3_64bits(body + kSealSize, total - kSealSize);
   if (XXH3_64bits_withSeed(numbers, 8 * (kSealNumbers - 1), body_digest) !=
       Get64(seal.data() + kSeal.size())) {
     return examined;
   }
   std::size_t at = kSealSize;
-  const std::size_t total = content.bytes.size();
+  // The body's next number; false when the body ends before it.
+  const auto read_number = [&](std::uint64_t& value) {
+    if (total - at < 8) return false;
+    value = Get64(body + at);
+    at += 8;
+    return true;
+  };
   for (std::uint64_t i = 0; i < extent_count; ++i) {
-    if (total - at < kExtentHeadSize) return examined;
-    const std::uint64_t offset = Get64(content.bytes.data() + at);
-    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
-    at += kExtentHeadSize;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
     // Saved bytes are the table's before the group, so they lie within its old length.
-    if (total - at < length || offset > content.original_size ||
-        length > content.original_size - offset) {
+    if (!read_number(offset) || !read_number(length) || total - at < length ||
+        offset > content.original_size || length > content.original_size - offset) {
       return examined;
     }
     const auto extent_size = static_cast<std::size_t>(length);
@@ -133,48 +134,38 @@ Examined ReadJournalFile(const std::filesystem::path& path) {
     at += extent_size;
   }
   for (std::uint64_t i = 0; i < run_count; ++i) {
-    if (total - at < kRunHeadSize) return examined;
-    const std::uint64_t offset = Get64(content.bytes.data() + at);
-    const std::uint64_t length = Get64(content.bytes.data() + at + 8);
-    at += kRunHeadSize;
-    if (offset > content.original_size || length > content.original_size - offset ||
-        (total - at) / 8 < PieceCount(offset, length)) {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    if (!read_number(offset) || !read_number(length) || offset > content.original_size ||
+        length > content.original_size - offset || (total - at) / 8 < PieceCount(offset, length)) {
       return examined;
     }
     ForEachPiece(offset, length, [&](std::uint64_t from, std::uint64_t to) {
-      content.pieces.push_back(
-          {from, static_cast<std::uint32_t>(to - from), Get64(content.bytes.data() + at)});
+      content.pieces.push_back({from, static_cast<std::uint32_t>(to - from), Get64(body + at)});
       at += 8;
     });
   }
   const auto read_string = [&](std::string& text) {
-    if (total - at < 8) return false;
-    const std::uint64_t length = Get64(content.bytes.data() + at);
-    at += 8;
-    if (total - at < length) return false;
-    text.assign(content.bytes.data() + at, static_cast<std::size_t>(length));
+    std::uint64_t length = 0;
+    if (!read_number(length) || total - at < length) return false;
+    text.assign(body + at, static_cast<std::size_t>(length));
     at += static_cast<std::size_t>(length);
     return true;
   };
   for (std::uint64_t i = 0; i < companion_count; ++i) {
     std::string target;
+    std::uint64_t existed = 0;
     std::string kept;
-    if (!read_string(target) || total - at < 8) return examined;
-    const bool existed = Get64(content.bytes.data() + at) != 0;
-    at += 8;
-    if (!read_string(kept) || target.empty()) return examined;
+    if (!read_string(target) || !read_number(existed) || !read_string(kept) || target.empty()) {
+      return examined;
+    }
     content.companions.push_back(
-        {std::filesystem::u8path(target), std::filesystem::u8path(kept), existed});
+        {std::filesystem::u8path(target), std::filesystem::u8path(kept), existed != 0});
   }
   if (at != total) return examined;
-  std::sort(content.extents.begin(), content.extents.end(),
-            [](const JournalContent::Extent& a, const JournalContent::Extent& b) {
-              return a.offset < b.offset;
-            });
-  std::sort(content.pieces.begin(), content.pieces.end(),
-            [](const JournalContent::Piece& a, const JournalContent::Piece& b) {
-              return a.offset < b.offset;
-            });
+  const auto by_offset = [](const auto& a, const auto& b) { return a.offset < b.offset; };
+  std::sort(content.extents.begin(), content.extents.end(), by_offset);
+  std::sort(content.pieces.begin(), content.pieces.end(), by_offset);
   examined.found = Found::kSealed;
   return examined;
 }
@@ -238,6 +229,16 @@ std::optional<Unfit> CheckAgainstTable(const RecordFile& table, const JournalCon
   return std::nullopt;
 }
 
+// Renames the entry `from` (never what a link points to) to `to`; the failure, if any.
+std::error_code RenameEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int fault = FileCallFault(FileCall::kRename, from, 0, 0, &to)) {
+    return {fault, std::generic_category()};
+  }
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return error;
+}
+
 // "zNT.jnl.unused-YYYYMMDD-HHMMSS" beside the journal (with "-2" and on when that is taken).
 std::filesystem::path AsideName(const std::filesystem::path& journal) {
   const std::time_t now = std::time(nullptr);
@@ -263,12 +264,7 @@ std::filesystem::path AsideName(const std::filesystem::path& journal) {
 // to) aside and tells the operator why; throws when it cannot be moved.
 void SetAside(const RecordFile& table, const std::filesystem::path& journal, const Unfit& why) {
   const std::filesystem::path aside = AsideName(journal);
-  std::error_code error;
-  if (const int fault = FileCallFault(FileCall::kRename, journal, 0, 0, &aside)) {
-    error = std::error_code(fault, std::generic_category());
-  } else {
-    std::filesystem::rename(journal, aside, error);
-  }
+  const std::error_code error = RenameEntry(journal, aside);
   if (error == std::errc::no_such_file_or_directory) return;  // another reader moved it
   if (error) {
     throw TableError("The journal " + journal.string() +
@@ -331,12 +327,7 @@ void RollBackJournal(RecordFile& table, bool own_failure) {
       std::error_code error;
       if (!companion.kept.empty() &&
           std::filesystem::exists(std::filesystem::symlink_status(companion.kept, error))) {
-        if (const int fault =
-                FileCallFault(FileCall::kRename, companion.kept, 0, 0, &companion.target)) {
-          error = std::error_code(fault, std::generic_category());
-        } else {
-          std::filesystem::rename(companion.kept, companion.target, error);
-        }
+        error = RenameEntry(companion.kept, companion.target);
         if (error) {
           throw TableError(
               "Cannot put back file " + companion.target.u8string() + ": " + error.message(),
@@ -361,7 +352,13 @@ void TableBytes::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
     file_.ReadAt(offset, data, size);
     return;
   }
-  ReadWithSavedBytes(file_, file_size_, *before_, offset, data, size);
+  // The file's bytes with the saved ones over them (zeros past the file's end).
+  const std::size_t present =
+      offset >= file_size_ ? 0
+                           : static_cast<std::size_t>(std::min(offset + size, file_size_) - offset);
+  if (present != 0) file_.ReadAt(offset, data, present);
+  std::memset(data + present, 0, size - present);
+  PutSavedBytesOver(*before_, offset, data, size);
 }
 
 }  // namespace znt

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -11,14 +10,9 @@
 #include "core/parts_side_by_side.h"
 #include "core/record_file.h"
 
-// The digests and the checksum: XXH3, from the header alone.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 namespace znt {
 namespace {
 
-using journal_format::KeptNameOf;
 using journal_format::kSeal;
 using journal_format::kSealSize;
 using journal_format::PieceCount;
@@ -33,6 +27,12 @@ constexpr std::size_t kBufferLimit = std::size_t{4} << 20;
 constexpr std::size_t kDirectRunFrom = std::size_t{64} << 10;
 // The header that identifies a table is saved whole up to this size.
 constexpr std::size_t kIdentityLimit = std::size_t{64} << 10;
+
+// The second name a companion's old file is kept under while its group commits: beside it,
+// in a form no other writer removes.
+std::filesystem::path KeptNameOf(const std::filesystem::path& target) {
+  return target.parent_path() / std::filesystem::u8path(target.filename().u8string() + ".zNT~old");
+}
 
 }  // namespace
 
@@ -55,9 +55,8 @@ struct JournalWriter::Digests {
   Digests() { XXH3_64bits_reset(&body); }
 };
 
-JournalWriter::JournalWriter(std::filesystem::path table, std::uint64_t original_size)
-    : table_(std::move(table)),
-      path_(JournalPathOf(table_)),
+JournalWriter::JournalWriter(const std::filesystem::path& table, std::uint64_t original_size)
+    : path_(JournalPathOf(table)),
       original_size_(original_size),
       digests_(std::make_unique<Digests>()) {}
 
@@ -103,16 +102,16 @@ void JournalWriter::NoteNewBytes(std::uint64_t offset, const char* bytes, std::s
   const std::uint64_t count = PieceCount(offset, within);
   const std::size_t at = runs.size();
   runs.resize(at + static_cast<std::size_t>(count) * 8);
-  const std::uint64_t first_end = std::min<std::uint64_t>(
-      offset + within, (offset / kJournalPieceSize + 1) * kJournalPieceSize);
+  // Piece k: the part of sector first_sector + k within [offset, offset + within).
+  const std::uint64_t first_sector = offset / kJournalPieceSize;
   constexpr std::uint32_t kPiecesPerThread = 4096;
   InPartsSideBySide(
       static_cast<std::uint32_t>(count), kPiecesPerThread,
       [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t k = begin; k < end; ++k) {
-          const std::uint64_t from = k == 0 ? offset : first_end + (k - 1) * kJournalPieceSize;
-          const std::uint64_t to = std::min<std::uint64_t>(
-              offset + within, from + kJournalPieceSize - from % kJournalPieceSize);
+          const std::uint64_t from = k == 0 ? offset : (first_sector + k) * kJournalPieceSize;
+          const std::uint64_t to =
+              std::min<std::uint64_t>(offset + within, (first_sector + k + 1) * kJournalPieceSize);
           Put64(runs.data() + at + std::size_t{k} * 8,
                 XXH3_64bits(bytes + (from - offset), static_cast<std::size_t>(to - from)));
         }
@@ -155,12 +154,8 @@ void JournalWriter::WriteDirectly(const char* bytes, std::size_t size) {
 
 void JournalWriter::Flush() {
   if (buffer_.empty()) return;
-  XXH3_64bits_update(&digests_->body, buffer_.data(), buffer_.size());
-  file_->WriteAt(end_, buffer_.data(), buffer_.size());
-  file_->StartSync(end_, buffer_.size());
-  end_ += buffer_.size();
+  WriteDirectly(buffer_.data(), buffer_.size());
   buffer_.clear();
-  on_disk_ = false;
 }
 
 void JournalWriter::PutOnDisk() {

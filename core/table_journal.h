@@ -48,7 +48,7 @@ inline constexpr std::uint64_t kJournalPieceSize = 512;
 class JournalWriter {
  public:
   // Nothing is created until the first Save.
-  JournalWriter(std::filesystem::path table, std::uint64_t original_size);
+  JournalWriter(const std::filesystem::path& table, std::uint64_t original_size);
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
@@ -84,7 +84,6 @@ class JournalWriter {
 
   struct Digests;
 
-  std::filesystem::path table_;
   std::filesystem::path path_;
   std::uint64_t original_size_;
   std::unique_ptr<RecordFile> file_;
