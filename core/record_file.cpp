@@ -9,6 +9,7 @@
 
 #include "core/file_calls.h"
 #include "core/table_error.h"
+#include "errors/system_reason.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -28,7 +29,12 @@
 namespace znt {
 namespace {
 
-std::string SystemReason() { return std::strerror(errno); }
+// The error for a failed system call: each beginning followed by the system's reason for
+// `error` in that language.
+TableError SystemError(const std::string& english, const std::string& russian, int error = errno) {
+  return {english + ": " + std::strerror(error),
+          russian + ": " + RussianSystemReason({error, std::generic_category()})};
+}
 
 #ifdef _WIN32
 constexpr int kReadWrite = _O_RDWR;
@@ -238,8 +244,8 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
           "Table " + path.string() + " is not a regular file (a FIFO, a device or a socket)",
           "Таблица " + path.string() + " — не обычный файл (канал, устройство или сокет)");
     }
-    throw TableError("Cannot open table " + path.string() + ": " + SystemReason(),
-                     "Не удается открыть таблицу " + path.string() + ": " + SystemReason());
+    throw SystemError("Cannot open table " + path.string(),
+                      "Не удается открыть таблицу " + path.string());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, read_only));
 }
@@ -253,8 +259,8 @@ std::unique_ptr<RecordFile> RecordFile::CreateNew(const std::filesystem::path& p
                          ": на его месте уже что-то есть (файл, ссылка или папка)");
   }
   if (fd < 0) {
-    throw TableError("Cannot create file " + path.string() + ": " + SystemReason(),
-                     "Не удается создать файл " + path.string() + ": " + SystemReason());
+    throw SystemError("Cannot create file " + path.string(),
+                      "Не удается создать файл " + path.string());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, false));
 }
@@ -270,8 +276,8 @@ std::unique_ptr<RecordFile> RecordFile::OpenSideFile(const std::filesystem::path
     not_regular = true;
     return nullptr;
   }
-  throw TableError("Cannot open file " + path.string() + ": " + SystemReason(),
-                   "Не удается открыть файл " + path.string() + ": " + SystemReason());
+  throw SystemError("Cannot open file " + path.string(),
+                    "Не удается открыть файл " + path.string());
 }
 
 RecordFile::~RecordFile() { CloseDescriptor(descriptor_); }
@@ -279,8 +285,8 @@ RecordFile::~RecordFile() { CloseDescriptor(descriptor_); }
 std::uint64_t RecordFile::Size() const {
   const long long size = DescriptorSize(descriptor_);
   if (size < 0) {
-    throw TableError("Cannot read table " + path_.string() + ": " + SystemReason(),
-                     "Не удается прочитать таблицу " + path_.string() + ": " + SystemReason());
+    throw SystemError("Cannot read table " + path_.string(),
+                      "Не удается прочитать таблицу " + path_.string());
   }
   return static_cast<std::uint64_t>(size);
 }
@@ -290,8 +296,8 @@ void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
     const long long got = ReadSome(descriptor_, offset, data, size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      throw TableError("Cannot read table " + path_.string() + ": " + SystemReason(),
-                       "Не удается прочитать таблицу " + path_.string() + ": " + SystemReason());
+      throw SystemError("Cannot read table " + path_.string(),
+                        "Не удается прочитать таблицу " + path_.string());
     }
     if (got == 0) {
       throw TableError("Table " + path_.string() + " ended while it was read",
@@ -318,8 +324,8 @@ void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t siz
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
-      throw TableError("Cannot write table " + path_.string() + ": " + SystemReason(),
-                       "Не удается записать таблицу " + path_.string() + ": " + SystemReason());
+      throw SystemError("Cannot write table " + path_.string(),
+                        "Не удается записать таблицу " + path_.string());
     }
     data += put;
     offset += static_cast<std::uint64_t>(put);
@@ -329,17 +335,16 @@ void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t siz
 
 void RecordFile::Resize(std::uint64_t size) {
   if (ResizeDescriptor(descriptor_, path_, size) != 0) {
-    throw TableError("Cannot write table " + path_.string() + ": " + SystemReason(),
-                     "Не удается записать таблицу " + path_.string() + ": " + SystemReason());
+    throw SystemError("Cannot write table " + path_.string(),
+                      "Не удается записать таблицу " + path_.string());
   }
 }
 
 void RecordFile::Sync() {
   if (read_only_) return;
   if (SyncDescriptor(descriptor_, path_) != 0) {
-    throw TableError(
-        "Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
-        "Не удается записать таблицу " + path_.string() + " на диск: " + SystemReason());
+    throw SystemError("Cannot write table " + path_.string() + " to the disk",
+                      "Не удается записать таблицу " + path_.string() + " на диск");
   }
 }
 
@@ -356,24 +361,18 @@ void SyncFolderOf(const std::filesystem::path& file) {
 #ifndef _WIN32
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  if (const int fault = FileCallFault(FileCall::kSyncFolder, folder)) {
-    errno = fault;
-    throw TableError(
-        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
-        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
-  }
+  const auto cannot_write = [&folder](int error) {
+    return SystemError("Cannot write folder " + folder.string() + " to the disk",
+                       "Не удается записать папку " + folder.string() + " на диск", error);
+  };
+  if (const int fault = FileCallFault(FileCall::kSyncFolder, folder)) throw cannot_write(fault);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the folder cannot be opened for reading: its entries stay as they are
   const int synced = ::fsync(fd);
   const int saved = errno;
   ::close(fd);
   // Some file systems refuse fsync on a folder (EINVAL); their entries are durable anyway.
-  if (synced != 0 && saved != EINVAL) {
-    errno = saved;
-    throw TableError(
-        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
-        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
-  }
+  if (synced != 0 && saved != EINVAL) throw cannot_write(saved);
 #else
   static_cast<void>(file);
 #endif
