@@ -108,18 +108,6 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
-// Whether the test hook fails this call (see file_calls.h); errno is then its error.
-bool Faulted(FileCall call, const fs::path& file, std::uint64_t size = 0,
-             const fs::path* to = nullptr) {
-  const int fault = FileCallFault(call, file, 0, size, to);
-  if (fault == 0) return false;
-  errno = fault;
-#ifdef _WIN32
-  ::SetLastError(fault == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-#endif
-  return true;
-}
-
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -158,25 +146,8 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 std::string LastReason() { return std::strerror(errno); }
 
-ssize_t WriteBytes(int fd, const fs::path& file, const char* bytes, std::size_t size) {
-  if (Faulted(FileCall::kWrite, file, size)) return -1;
-  return ::write(fd, bytes, size);
-}
-int SyncFile(int fd, const fs::path& file) {
-  if (Faulted(FileCall::kSync, file)) return -1;
-  return ::fsync(fd);
-}
-int RenameFile(const fs::path& from, const fs::path& to) {
-  if (Faulted(FileCall::kRename, from, 0, &to)) return -1;
-  return ::rename(from.c_str(), to.c_str());
-}
-int RemoveFile(const fs::path& file) {
-  if (Faulted(FileCall::kRemove, file)) return -1;
-  return ::unlink(file.c_str());
-}
 int LockFile(int fd, const fs::path& file, int operation) {
-  if (Faulted(FileCall::kLock, file)) return -1;
-  return ::flock(fd, operation);
+  return FileCallFails(FileCall::kLock, file) ? -1 : ::flock(fd, operation);
 }
 
 // The failure LastReason describes.
@@ -199,7 +170,7 @@ void RemoveStaleTemporary(const fs::path& path) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
       LockFile(fd, path, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
-    RemoveFile(path);
+    if (!FileCallFails(FileCall::kRemove, path)) ::unlink(path.c_str());
   }
   ::close(fd);
 }
@@ -216,7 +187,7 @@ bool LockFreshTemporary(int fd, const fs::path& path) {
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
 // folder; the new content is in place by then, so a failure here is not reported.
 void FlushFolder(const fs::path& folder) {
-  if (Faulted(FileCall::kSyncFolder, folder)) return;
+  if (FileCallFails(FileCall::kSyncFolder, folder)) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -329,14 +300,14 @@ void FileReplacement::Write(std::string_view bytes) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
     DWORD written = 0;
-    if (Faulted(FileCall::kWrite, temporary_, chunk)) {
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-    }
-    if (!::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
+    if (FileCallFails(FileCall::kWrite, temporary_, 0, chunk) ||
+        !::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
       ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
     }
 #else
-    const ssize_t written = WriteBytes(handle_->fd, temporary_, bytes.data(), bytes.size());
+    const ssize_t written = FileCallFails(FileCall::kWrite, temporary_, 0, bytes.size())
+                                ? -1
+                                : ::write(handle_->fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -366,24 +337,18 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
 
 void FileReplacement::Flush() {
 #ifdef _WIN32
-  if (Faulted(FileCall::kSync, temporary_)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  if (!FlushFileBuffers(handle_->file)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  ObserveFlush(temporary_);
+  const bool synced =
+      !FileCallFails(FileCall::kSync, temporary_) && FlushFileBuffers(handle_->file);
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
     ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
   }
-  if (SyncFile(handle_->fd, temporary_) != 0) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  ObserveFlush(temporary_);
+  const bool synced = !FileCallFails(FileCall::kSync, temporary_) && ::fsync(handle_->fd) == 0;
 #endif
+  if (!synced) ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+  ObserveFlush(temporary_);
   flushed_ = true;
 }
 
@@ -399,17 +364,16 @@ void FileReplacement::Rename() {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-  if (Faulted(FileCall::kRename, temporary_, 0, &replaced_)) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
-  }
-  if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
+  if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
+      !SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
     ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   committed_ = true;
   handle_->Close();
 #else
-  if (RenameFile(temporary_, replaced_) != 0) {
+  if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
+      ::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
   }
   committed_ = true;

@@ -117,7 +117,7 @@ long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   errno = ErrnoOf(error);
   return -1;
 }
-long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   OVERLAPPED at = At(offset);
   DWORD put = 0;
@@ -129,10 +129,10 @@ long long DescriptorSize(int fd) {
   struct _stat64 info {};
   return _fstat64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int RawResizeDescriptor(int fd, std::uint64_t size) {
+int ResizeDescriptor(int fd, std::uint64_t size) {
   return _chsize_s(fd, static_cast<long long>(size)) == 0 ? 0 : -1;
 }
-int RawSyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
+int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 void DropCachedPages(int) {}
 void CloseDescriptor(int fd) { _close(fd); }
@@ -160,20 +160,20 @@ int OpenDescriptor(const std::filesystem::path& path, int flags) {
 long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   return ::pread(fd, data, size, static_cast<off_t>(offset));
 }
-long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 long long DescriptorSize(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int RawResizeDescriptor(int fd, std::uint64_t size) {
+int ResizeDescriptor(int fd, std::uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size));
 }
 #ifdef __APPLE__
-int RawSyncDescriptor(int fd) { return ::fsync(fd); }
+int SyncDescriptor(int fd) { return ::fsync(fd); }
 #else
-int RawSyncDescriptor(int fd) { return ::fdatasync(fd); }
+int SyncDescriptor(int fd) { return ::fdatasync(fd); }
 #endif
 #ifdef __linux__
 // Only a start: an error here shows again in the Sync that follows, so it is not reported.
@@ -189,28 +189,6 @@ void DropCachedPages(int) {}
 #endif
 void CloseDescriptor(int fd) { ::close(fd); }
 #endif
-
-// The one place each of these calls is made, the test hook asked first (see file_calls.h).
-bool Faulted(FileCall call, const std::filesystem::path& path, std::uint64_t offset,
-             std::uint64_t size) {
-  const int fault = FileCallFault(call, path, offset, size);
-  if (fault == 0) return false;
-  errno = fault;
-  return true;
-}
-long long WriteSome(int fd, const std::filesystem::path& path, std::uint64_t offset,
-                    const char* data, std::size_t size) {
-  if (Faulted(FileCall::kWrite, path, offset, size)) return -1;
-  return RawWriteSome(fd, offset, data, size);
-}
-int ResizeDescriptor(int fd, const std::filesystem::path& path, std::uint64_t size) {
-  if (Faulted(FileCall::kResize, path, 0, size)) return -1;
-  return RawResizeDescriptor(fd, size);
-}
-int SyncDescriptor(int fd, const std::filesystem::path& path) {
-  if (Faulted(FileCall::kSync, path, 0, 0)) return -1;
-  return RawSyncDescriptor(fd);
-}
 
 }  // namespace
 
@@ -320,7 +298,9 @@ void RecordFile::RequireWritable() const {
 void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
   RequireWritable();
   while (size > 0) {
-    const long long put = WriteSome(descriptor_, path_, offset, data, size);
+    const long long put = FileCallFails(FileCall::kWrite, path_, offset, size)
+                              ? -1
+                              : WriteSome(descriptor_, offset, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
@@ -334,7 +314,8 @@ void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t siz
 }
 
 void RecordFile::Resize(std::uint64_t size) {
-  if (ResizeDescriptor(descriptor_, path_, size) != 0) {
+  if (FileCallFails(FileCall::kResize, path_, 0, size) ||
+      ResizeDescriptor(descriptor_, size) != 0) {
     throw SystemError("Cannot write table " + path_.string(),
                       "Не удается записать таблицу " + path_.string());
   }
@@ -342,7 +323,7 @@ void RecordFile::Resize(std::uint64_t size) {
 
 void RecordFile::Sync() {
   if (read_only_) return;
-  if (SyncDescriptor(descriptor_, path_) != 0) {
+  if (FileCallFails(FileCall::kSync, path_) || SyncDescriptor(descriptor_) != 0) {
     throw SystemError("Cannot write table " + path_.string() + " to the disk",
                       "Не удается записать таблицу " + path_.string() + " на диск");
   }
