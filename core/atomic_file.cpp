@@ -71,12 +71,6 @@ enum class FileStep { kCreate, kWrite, kReplace, kRead };
                       "Не удается прочитать файл " + name + russian);
 }
 
-// The same with the system's reason for the failure `code`.
-[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::string& reason,
-                                 const std::error_code& code) {
-  ThrowFileError(step, file, ": " + reason, ": " + RussianSystemReason(code));
-}
-
 bool IsOwnTemporaryName(const std::string& name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength) return false;
   if (name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return false;
@@ -134,9 +128,7 @@ std::string SystemReason(DWORD code) {
   return utf8;
 }
 
-std::string LastReason() { return SystemReason(GetLastError()); }
-
-// The failure LastReason describes.
+// The system's last failure.
 std::error_code LastCode() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
 // A temporary that another writer still has open cannot be deleted: it is left alone.
@@ -144,13 +136,11 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 #else
 
-std::string LastReason() { return std::strerror(errno); }
-
 int LockFile(int fd, const fs::path& file, int operation) {
   return FileCallFails(FileCall::kLock, file) ? -1 : ::flock(fd, operation);
 }
 
-// The failure LastReason describes.
+// The system's last failure.
 std::error_code LastCode() { return {errno, std::generic_category()}; }
 
 // Whether `path` still names the file open as `fd`.
@@ -197,6 +187,18 @@ void FlushFolder(const fs::path& folder) {
 
 #endif
 
+// The error of a step with the system's reason for the failure `code` (on Windows the
+// system's own text for its error codes).
+[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::error_code& code) {
+  std::string reason = code.message();
+#ifdef _WIN32
+  if (code.category() == std::system_category()) {
+    reason = SystemReason(static_cast<DWORD>(code.value()));
+  }
+#endif
+  ThrowFileError(step, file, ": " + reason, ": " + RussianSystemReason(code));
+}
+
 void RemoveStaleTemporaries(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -236,15 +238,13 @@ FileReplacement::FileReplacement(const fs::path& target)
   std::error_code error;
   const fs::file_status replaced = fs::symlink_status(replaced_, error);
   if (fs::is_symlink(replaced)) {
-    const std::error_code loop(ELOOP, std::generic_category());
-    ThrowFileError(FileStep::kCreate, target_, loop.message(), loop);
+    ThrowFileError(FileStep::kCreate, target_, {ELOOP, std::generic_category()});
   }
   // A device, FIFO or socket in the file's place (through a link too) is never swapped
   // for a regular file, and a folder is never replaced: both are refused before anything
   // is written, so that a caller learns it before it changes anything else.
   if (fs::is_directory(replaced)) {
-    const std::error_code folder = std::make_error_code(std::errc::is_a_directory);
-    ThrowFileError(FileStep::kReplace, target_, folder.message(), folder);
+    ThrowFileError(FileStep::kReplace, target_, std::make_error_code(std::errc::is_a_directory));
   }
   if (fs::exists(replaced) && !fs::is_regular_file(replaced)) {
     ThrowFileError(FileStep::kReplace, target_, ": not a regular file", ": это не обычный файл");
@@ -265,8 +265,7 @@ FileReplacement::FileReplacement(const fs::path& target)
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      ThrowFileError(FileStep::kCreate, target_, SystemReason(code),
-                     std::error_code(static_cast<int>(code), std::system_category()));
+      ThrowFileError(FileStep::kCreate, target_, LastCode());
     }
 #else
     handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -281,12 +280,11 @@ FileReplacement::FileReplacement(const fs::path& target)
       continue;
     }
     if (errno != EEXIST) {
-      ThrowFileError(FileStep::kCreate, target_, LastReason(), LastCode());
+      ThrowFileError(FileStep::kCreate, target_, LastCode());
     }
 #endif
   }
-  const std::error_code taken(EEXIST, std::generic_category());
-  ThrowFileError(FileStep::kCreate, target_, taken.message(), taken);
+  ThrowFileError(FileStep::kCreate, target_, {EEXIST, std::generic_category()});
 }
 
 FileReplacement::~FileReplacement() {
@@ -302,7 +300,7 @@ void FileReplacement::Write(std::string_view bytes) {
     DWORD written = 0;
     if (FileCallFails(FileCall::kWrite, temporary_, 0, chunk) ||
         !::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+      ThrowFileError(FileStep::kWrite, target_, LastCode());
     }
 #else
     const ssize_t written = FileCallFails(FileCall::kWrite, temporary_, 0, bytes.size())
@@ -311,7 +309,7 @@ void FileReplacement::Write(std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+      ThrowFileError(FileStep::kWrite, target_, LastCode());
     }
 #endif
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -328,7 +326,7 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE ||
       !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kWrite, target_, LastCode());
   }
 #else
   write(temporary_);
@@ -343,11 +341,11 @@ void FileReplacement::Flush() {
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kWrite, target_, LastCode());
   }
   const bool synced = !FileCallFails(FileCall::kSync, temporary_) && ::fsync(handle_->fd) == 0;
 #endif
-  if (!synced) ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+  if (!synced) ThrowFileError(FileStep::kWrite, target_, LastCode());
   ObserveFlush(temporary_);
   flushed_ = true;
 }
@@ -367,14 +365,14 @@ void FileReplacement::Rename() {
   if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
       !SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kReplace, target_, LastCode());
   }
   committed_ = true;
   handle_->Close();
 #else
   if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
       ::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kReplace, target_, LastCode());
   }
   committed_ = true;
   handle_->Close();
