@@ -133,8 +133,6 @@ int ResizeDescriptor(int fd, std::uint64_t size) {
   return _chsize_s(fd, static_cast<long long>(size)) == 0 ? 0 : -1;
 }
 int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
-void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
-void DropCachedPages(int) {}
 void CloseDescriptor(int fd) { _close(fd); }
 #else
 constexpr int kReadWrite = O_RDWR;
@@ -175,6 +173,8 @@ int SyncDescriptor(int fd) { return ::fsync(fd); }
 #else
 int SyncDescriptor(int fd) { return ::fdatasync(fd); }
 #endif
+void CloseDescriptor(int fd) { ::close(fd); }
+#endif
 #ifdef __linux__
 // Only a start: an error here shows again in the Sync that follows, so it is not reported.
 void StartSyncOfRange(int fd, std::uint64_t offset, std::uint64_t size) {
@@ -186,8 +186,6 @@ void DropCachedPages(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
 #else
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 void DropCachedPages(int) {}
-#endif
-void CloseDescriptor(int fd) { ::close(fd); }
 #endif
 
 }  // namespace
