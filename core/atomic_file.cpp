@@ -213,25 +213,22 @@ void RemoveQuietly(const fs::path& path) {
 
 }  // namespace
 
-#ifdef _WIN32
 struct FileReplacement::Handle {
+#ifdef _WIN32
   HANDLE file = INVALID_HANDLE_VALUE;
   void Close() {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
   }
-  ~Handle() { Close(); }
-};
 #else
-struct FileReplacement::Handle {
   int fd = -1;
   void Close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+#endif
   ~Handle() { Close(); }
 };
-#endif
 
 FileReplacement::FileReplacement(const fs::path& target)
     : target_(target), replaced_(FollowLinks(target)), handle_(std::make_unique<Handle>()) {
