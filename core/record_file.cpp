@@ -195,11 +195,12 @@ RecordFile::RecordFile(std::filesystem::path path, int descriptor, bool read_onl
 
 std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
                                              TableAccess access) {
+  const auto a_folder = [&path] {
+    return TableError("Table " + path.string() + " is a folder, not a table file",
+                      "Таблица " + path.string() + " — это папка, а не файл таблицы");
+  };
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw TableError("Table " + path.string() + " is a folder, not a table file",
-                     "Таблица " + path.string() + " — это папка, а не файл таблицы");
-  }
+  if (std::filesystem::is_directory(path, error)) throw a_folder();
   bool read_only = access == TableAccess::kReadOnly;
   int fd = OpenDescriptor(path, read_only ? kReadOnly : kReadWrite);
   if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -211,10 +212,7 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
       throw TableError("Table " + path.string() + " does not exist",
                        "Таблица " + path.string() + " не существует");
     }
-    if (errno == EISDIR) {
-      throw TableError("Table " + path.string() + " is a folder, not a table file",
-                       "Таблица " + path.string() + " — это папка, а не файл таблицы");
-    }
+    if (errno == EISDIR) throw a_folder();
     if (errno == ENODEV) {
       throw TableError(
           "Table " + path.string() + " is not a regular file (a FIFO, a device or a socket)",
