@@ -71,12 +71,6 @@ enum class FileStep { kCreate, kWrite, kReplace, kRead };
                       "Не удается прочитать файл " + name + russian);
 }
 
-// The same with the system's reason for the failure `code`.
-[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::string& reason,
-                                 const std::error_code& code) {
-  ThrowFileError(step, file, ": " + reason, ": " + RussianSystemReason(code));
-}
-
 bool IsOwnTemporaryName(const std::string& name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength) return false;
   if (name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return false;
@@ -108,18 +102,6 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
-// Whether the test hook fails this call (see file_calls.h); errno is then its error.
-bool Faulted(FileCall call, const fs::path& file, std::uint64_t size = 0,
-             const fs::path* to = nullptr) {
-  const int fault = FileCallFault(call, file, 0, size, to);
-  if (fault == 0) return false;
-  errno = fault;
-#ifdef _WIN32
-  ::SetLastError(fault == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-#endif
-  return true;
-}
-
 fs::path FolderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -146,9 +128,7 @@ std::string SystemReason(DWORD code) {
   return utf8;
 }
 
-std::string LastReason() { return SystemReason(GetLastError()); }
-
-// The failure LastReason describes.
+// The system's last failure.
 std::error_code LastCode() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
 // A temporary that another writer still has open cannot be deleted: it is left alone.
@@ -156,30 +136,11 @@ void RemoveStaleTemporary(const fs::path& path) { DeleteFileW(path.c_str()); }
 
 #else
 
-std::string LastReason() { return std::strerror(errno); }
-
-ssize_t WriteBytes(int fd, const fs::path& file, const char* bytes, std::size_t size) {
-  if (Faulted(FileCall::kWrite, file, size)) return -1;
-  return ::write(fd, bytes, size);
-}
-int SyncFile(int fd, const fs::path& file) {
-  if (Faulted(FileCall::kSync, file)) return -1;
-  return ::fsync(fd);
-}
-int RenameFile(const fs::path& from, const fs::path& to) {
-  if (Faulted(FileCall::kRename, from, 0, &to)) return -1;
-  return ::rename(from.c_str(), to.c_str());
-}
-int RemoveFile(const fs::path& file) {
-  if (Faulted(FileCall::kRemove, file)) return -1;
-  return ::unlink(file.c_str());
-}
 int LockFile(int fd, const fs::path& file, int operation) {
-  if (Faulted(FileCall::kLock, file)) return -1;
-  return ::flock(fd, operation);
+  return FileCallFails(FileCall::kLock, file) ? -1 : ::flock(fd, operation);
 }
 
-// The failure LastReason describes.
+// The system's last failure.
 std::error_code LastCode() { return {errno, std::generic_category()}; }
 
 // Whether `path` still names the file open as `fd`.
@@ -199,7 +160,7 @@ void RemoveStaleTemporary(const fs::path& path) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
       LockFile(fd, path, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, fd)) {
-    RemoveFile(path);
+    if (!FileCallFails(FileCall::kRemove, path)) ::unlink(path.c_str());
   }
   ::close(fd);
 }
@@ -216,7 +177,7 @@ bool LockFreshTemporary(int fd, const fs::path& path) {
 // Flushes the folder's entries (the rename) to the disk. Some file systems cannot flush a
 // folder; the new content is in place by then, so a failure here is not reported.
 void FlushFolder(const fs::path& folder) {
-  if (Faulted(FileCall::kSyncFolder, folder)) return;
+  if (FileCallFails(FileCall::kSyncFolder, folder)) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -225,6 +186,18 @@ void FlushFolder(const fs::path& folder) {
 }
 
 #endif
+
+// The error of a step with the system's reason for the failure `code` (on Windows the
+// system's own text for its error codes).
+[[noreturn]] void ThrowFileError(FileStep step, const fs::path& file, const std::error_code& code) {
+  std::string reason = code.message();
+#ifdef _WIN32
+  if (code.category() == std::system_category()) {
+    reason = SystemReason(static_cast<DWORD>(code.value()));
+  }
+#endif
+  ThrowFileError(step, file, ": " + reason, ": " + RussianSystemReason(code));
+}
 
 void RemoveStaleTemporaries(const fs::path& folder) {
   std::error_code error;
@@ -240,40 +213,35 @@ void RemoveQuietly(const fs::path& path) {
 
 }  // namespace
 
-#ifdef _WIN32
 struct FileReplacement::Handle {
+#ifdef _WIN32
   HANDLE file = INVALID_HANDLE_VALUE;
   void Close() {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
   }
-  ~Handle() { Close(); }
-};
 #else
-struct FileReplacement::Handle {
   int fd = -1;
   void Close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+#endif
   ~Handle() { Close(); }
 };
-#endif
 
 FileReplacement::FileReplacement(const fs::path& target)
     : target_(target), replaced_(FollowLinks(target)), handle_(std::make_unique<Handle>()) {
   std::error_code error;
   const fs::file_status replaced = fs::symlink_status(replaced_, error);
   if (fs::is_symlink(replaced)) {
-    const std::error_code loop(ELOOP, std::generic_category());
-    ThrowFileError(FileStep::kCreate, target_, loop.message(), loop);
+    ThrowFileError(FileStep::kCreate, target_, {ELOOP, std::generic_category()});
   }
   // A device, FIFO or socket in the file's place (through a link too) is never swapped
   // for a regular file, and a folder is never replaced: both are refused before anything
   // is written, so that a caller learns it before it changes anything else.
   if (fs::is_directory(replaced)) {
-    const std::error_code folder = std::make_error_code(std::errc::is_a_directory);
-    ThrowFileError(FileStep::kReplace, target_, folder.message(), folder);
+    ThrowFileError(FileStep::kReplace, target_, std::make_error_code(std::errc::is_a_directory));
   }
   if (fs::exists(replaced) && !fs::is_regular_file(replaced)) {
     ThrowFileError(FileStep::kReplace, target_, ": not a regular file", ": это не обычный файл");
@@ -294,8 +262,7 @@ FileReplacement::FileReplacement(const fs::path& target)
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      ThrowFileError(FileStep::kCreate, target_, SystemReason(code),
-                     std::error_code(static_cast<int>(code), std::system_category()));
+      ThrowFileError(FileStep::kCreate, target_, LastCode());
     }
 #else
     handle_->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -310,12 +277,11 @@ FileReplacement::FileReplacement(const fs::path& target)
       continue;
     }
     if (errno != EEXIST) {
-      ThrowFileError(FileStep::kCreate, target_, LastReason(), LastCode());
+      ThrowFileError(FileStep::kCreate, target_, LastCode());
     }
 #endif
   }
-  const std::error_code taken(EEXIST, std::generic_category());
-  ThrowFileError(FileStep::kCreate, target_, taken.message(), taken);
+  ThrowFileError(FileStep::kCreate, target_, {EEXIST, std::generic_category()});
 }
 
 FileReplacement::~FileReplacement() {
@@ -329,18 +295,18 @@ void FileReplacement::Write(std::string_view bytes) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
     DWORD written = 0;
-    if (Faulted(FileCall::kWrite, temporary_, chunk)) {
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-    }
-    if (!::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    if (FileCallFails(FileCall::kWrite, temporary_, 0, chunk) ||
+        !::WriteFile(handle_->file, bytes.data(), chunk, &written, nullptr)) {
+      ThrowFileError(FileStep::kWrite, target_, LastCode());
     }
 #else
-    const ssize_t written = WriteBytes(handle_->fd, temporary_, bytes.data(), bytes.size());
+    const ssize_t written = FileCallFails(FileCall::kWrite, temporary_, 0, bytes.size())
+                                ? -1
+                                : ::write(handle_->fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
-      ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+      ThrowFileError(FileStep::kWrite, target_, LastCode());
     }
 #endif
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -357,7 +323,7 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_->file == INVALID_HANDLE_VALUE ||
       !SetFilePointerEx(handle_->file, LARGE_INTEGER{}, nullptr, FILE_END)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kWrite, target_, LastCode());
   }
 #else
   write(temporary_);
@@ -366,24 +332,18 @@ void FileReplacement::WriteByName(const std::function<void(const fs::path& tempo
 
 void FileReplacement::Flush() {
 #ifdef _WIN32
-  if (Faulted(FileCall::kSync, temporary_)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  if (!FlushFileBuffers(handle_->file)) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  ObserveFlush(temporary_);
+  const bool synced =
+      !FileCallFails(FileCall::kSync, temporary_) && FlushFileBuffers(handle_->file);
 #else
   struct stat old_file {};
   if (::stat(replaced_.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
       ::fchmod(handle_->fd, old_file.st_mode & 07777) != 0) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kWrite, target_, LastCode());
   }
-  if (SyncFile(handle_->fd, temporary_) != 0) {
-    ThrowFileError(FileStep::kWrite, target_, LastReason(), LastCode());
-  }
-  ObserveFlush(temporary_);
+  const bool synced = !FileCallFails(FileCall::kSync, temporary_) && ::fsync(handle_->fd) == 0;
 #endif
+  if (!synced) ThrowFileError(FileStep::kWrite, target_, LastCode());
+  ObserveFlush(temporary_);
   flushed_ = true;
 }
 
@@ -399,18 +359,17 @@ void FileReplacement::Rename() {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-  if (Faulted(FileCall::kRename, temporary_, 0, &replaced_)) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
-  }
-  if (!SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
+  if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
+      !SetFileInformationByHandle(handle_->file, FileRenameInfo, rename,
                                   static_cast<DWORD>(buffer.size()))) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
+    ThrowFileError(FileStep::kReplace, target_, LastCode());
   }
   committed_ = true;
   handle_->Close();
 #else
-  if (RenameFile(temporary_, replaced_) != 0) {
-    ThrowFileError(FileStep::kReplace, target_, LastReason(), LastCode());
+  if (FileCallFails(FileCall::kRename, temporary_, 0, 0, &replaced_) ||
+      ::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+    ThrowFileError(FileStep::kReplace, target_, LastCode());
   }
   committed_ = true;
   handle_->Close();

@@ -37,8 +37,7 @@ class FileReplacement {
   // Removes the temporary unless Commit succeeded.
   ~FileReplacement();
 
-  // The file named by the caller, and the one actually replaced (the link followed).
-  const std::filesystem::path& Target() const { return target_; }
+  // The file actually replaced: the target, or the end of its chain of links.
   const std::filesystem::path& ReplacedFile() const { return replaced_; }
   // The empty temporary file that takes the new content.
   const std::filesystem::path& Temporary() const { return temporary_; }

@@ -36,5 +36,9 @@ void SetFileCallHookForTesting(FileCallHook hook);
 // The hook's answer for one operation (0 without a hook): for the engine's routines.
 int FileCallFault(FileCall call, const std::filesystem::path& file, std::uint64_t offset = 0,
                   std::uint64_t size = 0, const std::filesystem::path* to = nullptr);
+// Whether the hook fails the operation; errno (and on Windows the thread's last error) then
+// holds its error, as the system's own failure would leave them.
+bool FileCallFails(FileCall call, const std::filesystem::path& file, std::uint64_t offset = 0,
+                   std::uint64_t size = 0, const std::filesystem::path* to = nullptr);
 
 }  // namespace znt

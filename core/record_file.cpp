@@ -9,6 +9,7 @@
 
 #include "core/file_calls.h"
 #include "core/table_error.h"
+#include "errors/system_reason.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -28,7 +29,12 @@
 namespace znt {
 namespace {
 
-std::string SystemReason() { return std::strerror(errno); }
+// The error for a failed system call: each beginning followed by the system's reason for
+// `error` in that language.
+TableError SystemError(const std::string& english, const std::string& russian, int error = errno) {
+  return {english + ": " + std::strerror(error),
+          russian + ": " + RussianSystemReason({error, std::generic_category()})};
+}
 
 #ifdef _WIN32
 constexpr int kReadWrite = _O_RDWR;
@@ -111,7 +117,7 @@ long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   errno = ErrnoOf(error);
   return -1;
 }
-long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   OVERLAPPED at = At(offset);
   DWORD put = 0;
@@ -123,12 +129,10 @@ long long DescriptorSize(int fd) {
   struct _stat64 info {};
   return _fstat64(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int RawResizeDescriptor(int fd, std::uint64_t size) {
+int ResizeDescriptor(int fd, std::uint64_t size) {
   return _chsize_s(fd, static_cast<long long>(size)) == 0 ? 0 : -1;
 }
-int RawSyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
-void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
-void DropCachedPages(int) {}
+int SyncDescriptor(int fd) { return _commit(fd); }  // FlushFileBuffers underneath
 void CloseDescriptor(int fd) { _close(fd); }
 #else
 constexpr int kReadWrite = O_RDWR;
@@ -154,20 +158,22 @@ int OpenDescriptor(const std::filesystem::path& path, int flags) {
 long long ReadSome(int fd, std::uint64_t offset, char* data, std::size_t size) {
   return ::pread(fd, data, size, static_cast<off_t>(offset));
 }
-long long RawWriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
+long long WriteSome(int fd, std::uint64_t offset, const char* data, std::size_t size) {
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 long long DescriptorSize(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-int RawResizeDescriptor(int fd, std::uint64_t size) {
+int ResizeDescriptor(int fd, std::uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size));
 }
 #ifdef __APPLE__
-int RawSyncDescriptor(int fd) { return ::fsync(fd); }
+int SyncDescriptor(int fd) { return ::fsync(fd); }
 #else
-int RawSyncDescriptor(int fd) { return ::fdatasync(fd); }
+int SyncDescriptor(int fd) { return ::fdatasync(fd); }
+#endif
+void CloseDescriptor(int fd) { ::close(fd); }
 #endif
 #ifdef __linux__
 // Only a start: an error here shows again in the Sync that follows, so it is not reported.
@@ -181,30 +187,6 @@ void DropCachedPages(int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
 void StartSyncOfRange(int, std::uint64_t, std::uint64_t) {}
 void DropCachedPages(int) {}
 #endif
-void CloseDescriptor(int fd) { ::close(fd); }
-#endif
-
-// The one place each of these calls is made, the test hook asked first (see file_calls.h).
-bool Faulted(FileCall call, const std::filesystem::path& path, std::uint64_t offset,
-             std::uint64_t size) {
-  const int fault = FileCallFault(call, path, offset, size);
-  if (fault == 0) return false;
-  errno = fault;
-  return true;
-}
-long long WriteSome(int fd, const std::filesystem::path& path, std::uint64_t offset,
-                    const char* data, std::size_t size) {
-  if (Faulted(FileCall::kWrite, path, offset, size)) return -1;
-  return RawWriteSome(fd, offset, data, size);
-}
-int ResizeDescriptor(int fd, const std::filesystem::path& path, std::uint64_t size) {
-  if (Faulted(FileCall::kResize, path, 0, size)) return -1;
-  return RawResizeDescriptor(fd, size);
-}
-int SyncDescriptor(int fd, const std::filesystem::path& path) {
-  if (Faulted(FileCall::kSync, path, 0, 0)) return -1;
-  return RawSyncDescriptor(fd);
-}
 
 }  // namespace
 
@@ -213,11 +195,12 @@ RecordFile::RecordFile(std::filesystem::path path, int descriptor, bool read_onl
 
 std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
                                              TableAccess access) {
+  const auto a_folder = [&path] {
+    return TableError("Table " + path.string() + " is a folder, not a table file",
+                      "Таблица " + path.string() + " — это папка, а не файл таблицы");
+  };
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw TableError("Table " + path.string() + " is a folder, not a table file",
-                     "Таблица " + path.string() + " — это папка, а не файл таблицы");
-  }
+  if (std::filesystem::is_directory(path, error)) throw a_folder();
   bool read_only = access == TableAccess::kReadOnly;
   int fd = OpenDescriptor(path, read_only ? kReadOnly : kReadWrite);
   if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -229,17 +212,14 @@ std::unique_ptr<RecordFile> RecordFile::Open(const std::filesystem::path& path,
       throw TableError("Table " + path.string() + " does not exist",
                        "Таблица " + path.string() + " не существует");
     }
-    if (errno == EISDIR) {
-      throw TableError("Table " + path.string() + " is a folder, not a table file",
-                       "Таблица " + path.string() + " — это папка, а не файл таблицы");
-    }
+    if (errno == EISDIR) throw a_folder();
     if (errno == ENODEV) {
       throw TableError(
           "Table " + path.string() + " is not a regular file (a FIFO, a device or a socket)",
           "Таблица " + path.string() + " — не обычный файл (канал, устройство или сокет)");
     }
-    throw TableError("Cannot open table " + path.string() + ": " + SystemReason(),
-                     "Не удается открыть таблицу " + path.string() + ": " + SystemReason());
+    throw SystemError("Cannot open table " + path.string(),
+                      "Не удается открыть таблицу " + path.string());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, read_only));
 }
@@ -253,8 +233,8 @@ std::unique_ptr<RecordFile> RecordFile::CreateNew(const std::filesystem::path& p
                          ": на его месте уже что-то есть (файл, ссылка или папка)");
   }
   if (fd < 0) {
-    throw TableError("Cannot create file " + path.string() + ": " + SystemReason(),
-                     "Не удается создать файл " + path.string() + ": " + SystemReason());
+    throw SystemError("Cannot create file " + path.string(),
+                      "Не удается создать файл " + path.string());
   }
   return std::unique_ptr<RecordFile>(new RecordFile(path, fd, false));
 }
@@ -270,8 +250,8 @@ std::unique_ptr<RecordFile> RecordFile::OpenSideFile(const std::filesystem::path
     not_regular = true;
     return nullptr;
   }
-  throw TableError("Cannot open file " + path.string() + ": " + SystemReason(),
-                   "Не удается открыть файл " + path.string() + ": " + SystemReason());
+  throw SystemError("Cannot open file " + path.string(),
+                    "Не удается открыть файл " + path.string());
 }
 
 RecordFile::~RecordFile() { CloseDescriptor(descriptor_); }
@@ -279,8 +259,8 @@ RecordFile::~RecordFile() { CloseDescriptor(descriptor_); }
 std::uint64_t RecordFile::Size() const {
   const long long size = DescriptorSize(descriptor_);
   if (size < 0) {
-    throw TableError("Cannot read table " + path_.string() + ": " + SystemReason(),
-                     "Не удается прочитать таблицу " + path_.string() + ": " + SystemReason());
+    throw SystemError("Cannot read table " + path_.string(),
+                      "Не удается прочитать таблицу " + path_.string());
   }
   return static_cast<std::uint64_t>(size);
 }
@@ -290,8 +270,8 @@ void RecordFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) cons
     const long long got = ReadSome(descriptor_, offset, data, size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      throw TableError("Cannot read table " + path_.string() + ": " + SystemReason(),
-                       "Не удается прочитать таблицу " + path_.string() + ": " + SystemReason());
+      throw SystemError("Cannot read table " + path_.string(),
+                        "Не удается прочитать таблицу " + path_.string());
     }
     if (got == 0) {
       throw TableError("Table " + path_.string() + " ended while it was read",
@@ -314,12 +294,14 @@ void RecordFile::RequireWritable() const {
 void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
   RequireWritable();
   while (size > 0) {
-    const long long put = WriteSome(descriptor_, path_, offset, data, size);
+    const long long put = FileCallFails(FileCall::kWrite, path_, offset, size)
+                              ? -1
+                              : WriteSome(descriptor_, offset, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
-      throw TableError("Cannot write table " + path_.string() + ": " + SystemReason(),
-                       "Не удается записать таблицу " + path_.string() + ": " + SystemReason());
+      throw SystemError("Cannot write table " + path_.string(),
+                        "Не удается записать таблицу " + path_.string());
     }
     data += put;
     offset += static_cast<std::uint64_t>(put);
@@ -328,18 +310,18 @@ void RecordFile::WriteAt(std::uint64_t offset, const char* data, std::size_t siz
 }
 
 void RecordFile::Resize(std::uint64_t size) {
-  if (ResizeDescriptor(descriptor_, path_, size) != 0) {
-    throw TableError("Cannot write table " + path_.string() + ": " + SystemReason(),
-                     "Не удается записать таблицу " + path_.string() + ": " + SystemReason());
+  if (FileCallFails(FileCall::kResize, path_, 0, size) ||
+      ResizeDescriptor(descriptor_, size) != 0) {
+    throw SystemError("Cannot write table " + path_.string(),
+                      "Не удается записать таблицу " + path_.string());
   }
 }
 
 void RecordFile::Sync() {
   if (read_only_) return;
-  if (SyncDescriptor(descriptor_, path_) != 0) {
-    throw TableError(
-        "Cannot write table " + path_.string() + " to the disk: " + SystemReason(),
-        "Не удается записать таблицу " + path_.string() + " на диск: " + SystemReason());
+  if (FileCallFails(FileCall::kSync, path_) || SyncDescriptor(descriptor_) != 0) {
+    throw SystemError("Cannot write table " + path_.string() + " to the disk",
+                      "Не удается записать таблицу " + path_.string() + " на диск");
   }
 }
 
@@ -356,24 +338,18 @@ void SyncFolderOf(const std::filesystem::path& file) {
 #ifndef _WIN32
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  if (const int fault = FileCallFault(FileCall::kSyncFolder, folder)) {
-    errno = fault;
-    throw TableError(
-        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
-        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
-  }
+  const auto cannot_write = [&folder](int error) {
+    return SystemError("Cannot write folder " + folder.string() + " to the disk",
+                       "Не удается записать папку " + folder.string() + " на диск", error);
+  };
+  if (const int fault = FileCallFault(FileCall::kSyncFolder, folder)) throw cannot_write(fault);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the folder cannot be opened for reading: its entries stay as they are
   const int synced = ::fsync(fd);
   const int saved = errno;
   ::close(fd);
   // Some file systems refuse fsync on a folder (EINVAL); their entries are durable anyway.
-  if (synced != 0 && saved != EINVAL) {
-    errno = saved;
-    throw TableError(
-        "Cannot write folder " + folder.string() + " to the disk: " + SystemReason(),
-        "Не удается записать папку " + folder.string() + " на диск: " + SystemReason());
-  }
+  if (synced != 0 && saved != EINVAL) throw cannot_write(saved);
 #else
   static_cast<void>(file);
 #endif

@@ -9,12 +9,12 @@
 
 namespace znt {
 
-// A file read and written at given offsets with one system call per write (no mapping: a
-// full disk or a sparse file must give an error, never a signal). Errors are TableErrors
-// naming the file and the system's reason.
 // Whether a file is opened for changes or only for reading.
 enum class TableAccess : std::uint8_t { kReadWrite, kReadOnly };
 
+// A file read and written at given offsets with one system call per write (no mapping: a
+// full disk or a sparse file must give an error, never a signal). Errors are TableErrors
+// naming the file and the system's reason.
 class RecordFile {
  public:
   // Opens for reading and writing; a file that may only be read, or is asked for with

@@ -48,7 +48,7 @@ bool IsMissing() {
 std::string OpenReason() { return "system error " + std::to_string(::GetLastError()); }
 // True when taken; false when another holder conflicts; throws nothing.
 bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
-  if (FileCallFault(FileCall::kLock, table) != 0) {
+  if (FileCallFails(FileCall::kLock, table)) {
     failed = true;
     return false;
   }
@@ -91,12 +91,7 @@ bool IsMissing() { return errno == ENOENT; }
 std::string OpenReason() { return std::strerror(errno); }
 bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
   const int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  for (;;) {
-    if (const int fault = FileCallFault(FileCall::kLock, table)) {
-      errno = fault;
-    } else if (::flock(handle, operation) == 0) {
-      break;
-    }
+  while (FileCallFails(FileCall::kLock, table) || ::flock(handle, operation) != 0) {
     if (errno == EINTR) continue;
     // A file system without locks (some network mounts): nobody can lock there, go on.
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;

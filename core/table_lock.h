@@ -32,7 +32,7 @@ class TableLock {
   TableLock(TableLock&&) noexcept;
   TableLock& operator=(TableLock&&) noexcept;
 
-  // The mode this process holds `table` in, if it holds it at all.
+  // Whether this process holds `table` in `mode` at least (an exclusive lock counts as shared).
   static bool HeldByThisProcess(const std::filesystem::path& table, LockMode mode);
 
   struct Holding;  // the one open file and lock per table and process

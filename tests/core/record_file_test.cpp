@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/file_calls.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
 #include "support/test_support.h"
@@ -162,6 +165,54 @@ TEST_F(RecordFileTest, AReadOnlyFileRefusesWritesAndStaysAsItWas) {
     const std::string message = ErrorOf([&] { file->WriteAt(offset, "new", 3); });
     EXPECT_PRED2(Contains, message, file_.string());
     EXPECT_PRED2(Contains, message, "is read-only: the change was not stored");
+  }
+  EXPECT_EQ(ReadFileBytes(file_), content_);
+}
+
+FileCall failed_call = FileCall::kWrite;
+int failed_with = 0;
+int FailTheCall(const FileCallInfo& info) { return info.call == failed_call ? failed_with : 0; }
+
+// A failed write or flush names the system's reason in each language: the operator who reads
+// Russian gets it in Russian too.
+TEST_F(RecordFileTest, AFailedCallGivesTheSystemsReasonInEachLanguage) {
+  struct Case {
+    FileCall call;
+    int error;
+    std::function<void(RecordFile&)> action;
+    std::filesystem::path named;  // the file or folder the texts name, for '@'
+    std::string english;
+    std::string russian;
+  };
+  const Case cases[] = {
+      {FileCall::kWrite, ENOSPC, [](RecordFile& file) { file.WriteAt(0, "new", 3); }, file_,
+       "Cannot write table @: No space left on device",
+       "Не удается записать таблицу @: на диске нет места"},
+      {FileCall::kSync, EIO, [](RecordFile& file) { file.Sync(); }, file_,
+       "Cannot write table @ to the disk: Input/output error",
+       "Не удается записать таблицу @ на диск: системная ошибка 5 (Input/output error)"},
+      {FileCall::kSyncFolder, EACCES, [](RecordFile& file) { SyncFolderOf(file.Path()); },
+       dir_.Path(), "Cannot write folder @ to the disk: Permission denied",
+       "Не удается записать папку @ на диск: нет доступа"},
+  };
+  auto file = OpenFileOf(kPage);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    failed_call = c.call;
+    failed_with = c.error;
+    SetFileCallHookForTesting(&FailTheCall);
+    try {
+      c.action(*file);
+      ADD_FAILURE() << "no exception";
+    } catch (const TableError& error) {
+      std::string english = c.english;
+      std::string russian = c.russian;
+      english.replace(english.find('@'), 1, c.named.string());
+      russian.replace(russian.find('@'), 1, c.named.string());
+      EXPECT_EQ(std::string(error.what()), english);
+      EXPECT_EQ(error.Russian(), russian);
+    }
+    SetFileCallHookForTesting(nullptr);
   }
   EXPECT_EQ(ReadFileBytes(file_), content_);
 }
