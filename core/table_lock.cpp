@@ -1,14 +1,15 @@
 #include "core/table_lock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/file_calls.h"
 #include "core/table_error.h"
+#include "errors/system_reason.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -45,7 +46,13 @@ bool IsMissing() {
   const DWORD error = ::GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
-std::string OpenReason() { return "system error " + std::to_string(::GetLastError()); }
+// The system's last failure, and its text as the English messages give it.
+std::error_code LastFailure() {
+  return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+std::string EnglishReason(const std::error_code& code) {
+  return "system error " + std::to_string(code.value());
+}
 // True when taken; false when another holder conflicts; throws nothing.
 bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
   if (FileCallFails(FileCall::kLock, table)) {
@@ -88,7 +95,8 @@ Handle OpenForLock(const std::filesystem::path& table) {
   return fd;
 }
 bool IsMissing() { return errno == ENOENT; }
-std::string OpenReason() { return std::strerror(errno); }
+std::error_code LastFailure() { return {errno, std::generic_category()}; }
+std::string EnglishReason(const std::error_code& code) { return code.message(); }
 bool TryLock(Handle handle, const std::filesystem::path& table, LockMode mode, bool& failed) {
   const int operation = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   while (FileCallFails(FileCall::kLock, table) || ::flock(handle, operation) != 0) {
@@ -139,16 +147,13 @@ std::map<std::string, std::weak_ptr<TableLock::Holding>>& Registry() {
                        "она закончит.");
 }
 
-[[noreturn]] void ThrowCannotOpen(const std::filesystem::path& table) {
-  const std::string reason = OpenReason();
-  throw TableError("Cannot open table " + table.string() + ": " + reason,
-                   "Не удается открыть таблицу " + table.string() + ": " + reason);
-}
-
-[[noreturn]] void ThrowCannotLock(const std::filesystem::path& table) {
-  const std::string reason = OpenReason();
-  throw TableError("Cannot lock table " + table.string() + ": " + reason,
-                   "Не удается заблокировать таблицу " + table.string() + ": " + reason);
+// "Cannot open table" or "Cannot lock table" with the system's last failure, its reason in
+// Russian words in the Russian text.
+[[noreturn]] void ThrowLockFailure(const char* english, const char* russian,
+                                   const std::filesystem::path& table) {
+  const std::error_code code = LastFailure();
+  throw TableError(english + table.string() + ": " + EnglishReason(code),
+                   russian + table.string() + ": " + RussianSystemReason(code));
 }
 
 std::shared_ptr<TableLock::Holding> Acquire(const std::filesystem::path& table, LockMode mode,
@@ -173,13 +178,13 @@ std::shared_ptr<TableLock::Holding> Acquire(const std::filesystem::path& table, 
           "Таблица " + table.string() + " — не обычный файл (канал, устройство или сокет)");
     }
 #endif
-    ThrowCannotOpen(table);
+    ThrowLockFailure("Cannot open table ", "Не удается открыть таблицу ", table);
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     bool failed = false;
     if (TryLock(holding->handle, table, mode, failed)) return holding;
-    if (failed) ThrowCannotLock(table);
+    if (failed) ThrowLockFailure("Cannot lock table ", "Не удается заблокировать таблицу ", table);
     if (std::chrono::steady_clock::now() >= deadline) ThrowInUse(table);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -12,6 +12,7 @@
 #include "core/file_calls.h"
 #include "core/table_cursor.h"
 #include "core/table_error.h"
+#include "core/table_lock.h"
 #include "support/test_support.h"
 
 #ifdef __linux__
@@ -191,9 +192,15 @@ TEST_F(RecordFileTest, AFailedCallGivesTheSystemsReasonInEachLanguage) {
       {FileCall::kSync, EIO, [](RecordFile& file) { file.Sync(); }, file_,
        "Cannot write table @ to the disk: Input/output error",
        "Не удается записать таблицу @ на диск: системная ошибка 5 (Input/output error)"},
+#ifndef _WIN32
+      // Windows flushes no folder, and its lock's failures give the system's own number.
       {FileCall::kSyncFolder, EACCES, [](RecordFile& file) { SyncFolderOf(file.Path()); },
        dir_.Path(), "Cannot write folder @ to the disk: Permission denied",
        "Не удается записать папку @ на диск: нет доступа"},
+      {FileCall::kLock, EACCES,
+       [](RecordFile& file) { const TableLock lock(file.Path(), LockMode::kExclusive); }, file_,
+       "Cannot lock table @: Permission denied", "Не удается заблокировать таблицу @: нет доступа"},
+#endif
   };
   auto file = OpenFileOf(kPage);
   for (const Case& c : cases) {
