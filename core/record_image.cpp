@@ -18,6 +18,17 @@ namespace {
 // Records of a table worked on in parts side by side: a few thousand for each thread.
 constexpr std::uint32_t kRecordsPerThread = 2048;
 
+// The number of the lowest set bit of `bits` (not 0): the next field of a field mask.
+int LowestBit(unsigned bits) {
+#if defined(__GNUC__)
+  return __builtin_ctz(bits);
+#else
+  int i = 0;
+  for (; (bits & 1u) == 0; bits >>= 1) ++i;
+  return i;
+#endif
+}
+
 }  // namespace
 
 RecordImage::RecordImage(std::filesystem::path table, const RecordLayout& layout)
@@ -272,8 +283,8 @@ bool RecordImage::DeferEncoding(std::uint32_t physical, const MeasurementRecord&
   constexpr double kSmallest = 1e-5;
   constexpr double kLargest = 1e15;
   const auto written = static_cast<std::uint16_t>(fields);
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if ((written >> i & 1u) == 0) continue;
+  for (unsigned rest = written; rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<std::size_t>(LowestBit(rest));
     const FieldKind kind = KindOf(static_cast<Field>(i));
     const FieldValue& value = record.values[i];
     if (const double* real = std::get_if<double>(&value)) {
@@ -294,8 +305,8 @@ bool RecordImage::DeferEncoding(std::uint32_t physical, const MeasurementRecord&
   }
   if (deferred_.size() < count_) deferred_.resize(count_, 0);
   double* const known = decoded_.data() + std::size_t{physical} * kFieldCount;
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if ((written >> i & 1u) == 0) continue;
+  for (unsigned rest = written; rest != 0; rest &= rest - 1) {
+    const auto i = static_cast<std::size_t>(LowestBit(rest));
     KeepDecoded(known[i], record.values[i]);
   }
   deferred_[physical] = static_cast<std::uint16_t>(deferred_[physical] | written);
@@ -323,8 +334,8 @@ void RecordImage::EncodeDeferred() noexcept {
       if (fields == 0) continue;
       char* const record = records_.data() + std::size_t{p} * layout_.record_size;
       const double* const known = decoded_.data() + std::size_t{p} * kFieldCount;
-      for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if ((fields >> i & 1u) == 0) continue;
+      for (unsigned rest = fields; rest != 0; rest &= rest - 1) {
+        const auto i = static_cast<std::size_t>(LowestBit(rest));
         std::uint64_t bits = 0;
         std::memcpy(&bits, &known[i], sizeof bits);
         try {
