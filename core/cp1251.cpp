@@ -45,23 +45,16 @@ int ByteOf(char32_t code_point) {
   return at == kUpperHalf.end() ? -1 : static_cast<int>(0x80 + (at - kUpperHalf.begin()));
 }
 
+// The UTF-8 of a character of the upper half or of U+FFFD: two bytes below U+0800, else three.
 void AppendUtf8(char32_t code_point, std::string& out) {
   auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
-  if (code_point < 0x80) {
-    out += byte(code_point);
-  } else if (code_point < 0x800) {
+  if (code_point < 0x800) {
     out += byte(0xC0 | (code_point >> 6));
-    out += byte(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
+  } else {
     out += byte(0xE0 | (code_point >> 12));
     out += byte(0x80 | ((code_point >> 6) & 0x3F));
-    out += byte(0x80 | (code_point & 0x3F));
-  } else {
-    out += byte(0xF0 | (code_point >> 18));
-    out += byte(0x80 | ((code_point >> 12) & 0x3F));
-    out += byte(0x80 | ((code_point >> 6) & 0x3F));
-    out += byte(0x80 | (code_point & 0x3F));
   }
+  out += byte(0x80 | (code_point & 0x3F));
 }
 
 struct Decoded {
