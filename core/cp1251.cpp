@@ -1,7 +1,7 @@
 #include "core/cp1251.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -41,31 +41,20 @@ constexpr std::array<char32_t, 128> kUpperHalf = {
 // The byte of a code point, or -1 when Windows-1251 has no such character.
 int ByteOf(char32_t code_point) {
   if (code_point < 0x80) return static_cast<int>(code_point);
-  for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
-    if (kUpperHalf[i] == code_point && code_point != kUnassigned) {
-      return static_cast<int>(0x80 + i);
-    }
-  }
-  return -1;
+  const auto at = std::find(kUpperHalf.begin(), kUpperHalf.end(), code_point);
+  return at == kUpperHalf.end() ? -1 : static_cast<int>(0x80 + (at - kUpperHalf.begin()));
 }
 
+// The UTF-8 of a character of the upper half or of U+FFFD: two bytes below U+0800, else three.
 void AppendUtf8(char32_t code_point, std::string& out) {
   auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
-  if (code_point < 0x80) {
-    out += byte(code_point);
-  } else if (code_point < 0x800) {
+  if (code_point < 0x800) {
     out += byte(0xC0 | (code_point >> 6));
-    out += byte(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
+  } else {
     out += byte(0xE0 | (code_point >> 12));
     out += byte(0x80 | ((code_point >> 6) & 0x3F));
-    out += byte(0x80 | (code_point & 0x3F));
-  } else {
-    out += byte(0xF0 | (code_point >> 18));
-    out += byte(0x80 | ((code_point >> 12) & 0x3F));
-    out += byte(0x80 | ((code_point >> 6) & 0x3F));
-    out += byte(0x80 | (code_point & 0x3F));
   }
+  out += byte(0x80 | (code_point & 0x3F));
 }
 
 struct Decoded {
@@ -137,12 +126,12 @@ Cp1251Text Cp1251FromUtf8(std::string_view utf8) {
   auto converted = TryCp1251FromUtf8(utf8, &bad);
   if (!converted) {
     std::string message = "Text cannot be converted to Windows-1251 at the character ";
-    if (DecodeOne(bad, 0).length == bad.size() && !bad.empty()) {
+    if (DecodeOne(bad, 0).length == bad.size()) {
       message += "\"" + bad + "\"";
     } else {
       // An invalid UTF-8 byte cannot go into a UTF-8 message as it is.
       constexpr std::string_view kHex = "0123456789ABCDEF";
-      const auto value = static_cast<unsigned char>(bad.empty() ? 0 : bad[0]);
+      const auto value = static_cast<unsigned char>(bad[0]);
       message +=
           std::string("(invalid UTF-8 byte 0x") + kHex[value >> 4] + kHex[value & 0x0F] + ")";
     }
@@ -165,10 +154,6 @@ std::string Utf8FromCp1251(const Cp1251Text& cp1251) {
   }
   return out;
 }
-
-}  // namespace znt
-
-namespace znt {
 
 Cp1251Text Cp1251Text::FromAscii(std::string_view ascii) {
   for (const char c : ascii) {

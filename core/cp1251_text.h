@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,18 +39,10 @@ class Cp1251Text {
   }
   friend bool operator==(const Cp1251Text& a, const Cp1251Text& b) { return a.bytes_ == b.bytes_; }
   friend bool operator!=(const Cp1251Text& a, const Cp1251Text& b) { return a.bytes_ != b.bytes_; }
-  friend bool operator<(const Cp1251Text& a, const Cp1251Text& b) { return a.bytes_ < b.bytes_; }
 
  private:
   explicit Cp1251Text(std::string bytes) : bytes_(std::move(bytes)) {}
   std::string bytes_;
-};
-
-// Hash of the bytes, for unordered containers keyed by a text.
-struct Cp1251TextHash {
-  std::size_t operator()(const Cp1251Text& text) const {
-    return std::hash<std::string>()(text.Bytes());
-  }
 };
 
 }  // namespace znt

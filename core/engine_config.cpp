@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -53,19 +51,17 @@ std::string WithoutEnding(const std::string& line) {
 // The CR LF, LF or nothing that ends a line of the file.
 std::string EndingOf(const std::string& line) { return line.substr(WithoutEnding(line).size()); }
 
+// A variable of the environment as a path, empty when it is not set.
+std::filesystem::path EnvironmentPath(const char* name) {
 #ifdef _WIN32
-// A variable of the environment as a path: read in wide characters, so that a folder name
-// outside the system's 8-bit code page (a Cyrillic user name on a Latin system) stays whole.
-std::filesystem::path EnvironmentPath(const char* name) {
+  // Read in wide characters, so that a folder name outside the system's 8-bit code page
+  // (a Cyrillic user name on a Latin system) stays whole.
   const wchar_t* value = _wgetenv(std::wstring(name, name + std::strlen(name)).c_str());
-  return value ? std::filesystem::path(value) : std::filesystem::path();
-}
 #else
-std::filesystem::path EnvironmentPath(const char* name) {
   const char* value = std::getenv(name);
+#endif
   return value ? std::filesystem::path(value) : std::filesystem::path();
 }
-#endif
 
 // The error for line `number` (from 0) of the file `name`, which is neither an alias
 // heading nor a KEY=value line.
@@ -194,7 +190,7 @@ std::string EngineConfig::Rendered() const {
         std::string trimmed = WithoutEnding(lines_[line]);
         TrimSpaces(trimmed);
         if (!trimmed.empty() && !dropped[line]) break;
-        if (trimmed.empty() && line > 0 && dropped[line - 1]) dropped[line] = true;
+        if (trimmed.empty() && dropped[line - 1]) dropped[line] = true;
       }
       continue;
     }
@@ -261,14 +257,11 @@ const AliasEntry* EngineConfig::Find(const std::string& name) const {
 }
 
 void EngineConfig::Delete(const std::string& name) {
-  const std::string wanted = Normalized(name);
-  const auto at = std::find_if(aliases_.begin(), aliases_.end(), [&](const AliasEntry& alias) {
-    return Normalized(alias.name) == wanted;
-  });
-  if (at == aliases_.end()) {
+  if (!Find(name)) {
     const std::string shown = Utf8FromCp1251(NameText(name));
     throw TableError("Alias " + shown + " does not exist", "Псевдоним " + shown + " не существует");
   }
+  const std::string wanted = Normalized(name);
   // A name given twice in a file edited by hand is one alias: every section of it goes,
   // so that adding it again leaves it once.
   for (std::size_t index = aliases_.size(); index-- > 0;) {

@@ -8,11 +8,6 @@
 
 namespace znt {
 
-// The user's number conventions, gathered at the window's edge and passed down.
-struct FormatSettings {
-  char decimal_separator = '.';  // ',' in a Russian locale
-};
-
 // The text form of a real field ("Read as text"): rounded to 15 significant digits, no
 // trailing zeros, fixed notation for 1e-4 <= |v| < 1e15, otherwise d[.ddd]E[-]x
 // (1E-5, 1,5E-5, 1E15); zero gives "0".

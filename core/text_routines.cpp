@@ -12,7 +12,6 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::int32_t kMaxPadWidth = 255;
-constexpr std::size_t kFixedFieldWidth = 64;  // FormatFixed builds its text in a field this wide
 // Callers pass at most 8 decimals; the texts are meant to stay within 255 characters.
 constexpr std::int32_t kMaxDecimals = 255;
 
@@ -124,10 +123,6 @@ Cp1251Text FormatFixed(double value, std::int32_t decimals) {
     const auto places = static_cast<std::size_t>(std::clamp(decimals, 0, kMaxDecimals));
     text += RoundExpansion(WorkingExpansion(magnitude), places);
   }
-  // The text is formed right-aligned in a fixed field and trimmed again, so the field width
-  // never shows and a longer text is kept whole.
-  if (text.size() < kFixedFieldWidth) text.insert(0, kFixedFieldWidth - text.size(), kBlank);
-  TrimSpaces(text);
   return Cp1251Text::FromBytes(std::move(text));
 }
 
