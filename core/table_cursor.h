@@ -150,7 +150,8 @@ class TableCursor {
   void RequireEditing(Field field) const {
     if (!IsEditing()) ThrowNotEditing(field);
   }
-  void LoadOrder();
+  // Moving on or reading the table again posts a pending edit first.
+  void PostPendingEdit();
   void StandOn(int row);
   void StartNew(int row);
   void MarkWritten(Field field) {
