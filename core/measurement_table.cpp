@@ -298,8 +298,7 @@ void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {
   if (!s.holding_writes) return;
   s.image.EncodeDeferred();
   s.holding_writes = false;
-  const std::optional<TableLock> lock = std::move(s.group_lock);
-  s.group_lock.reset();
+  const std::optional<TableLock> lock = std::exchange(s.group_lock, std::nullopt);
   // Ends (its journal gone unless sealed) before the lock is given up.
   std::unique_ptr<detail::JournalAhead> ahead = std::move(s.journal_ahead);
   if (s.changed_begin >= s.changed_end && !s.tail.needs_writing) {
