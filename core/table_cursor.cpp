@@ -147,18 +147,19 @@ void TableCursor::Post() {
     decoded_ &= modified_;
     state_ = CursorState::kBrowse;
     modified_.reset();
-    if (num_changed) {
-      order_ = table_->BuildOrder();
-      const auto at = std::find(order_.begin(), order_.end(), physical);
-      row_ = static_cast<int>(at - order_.begin());
-    }
+    if (num_changed) row_ = OrderAgain(physical);
   } else if (state_ == CursorState::kInsert) {
     const std::uint32_t physical = table_->AppendRecord(current_);
     state_ = CursorState::kBrowse;
-    order_ = table_->BuildOrder();
-    const auto at = std::find(order_.begin(), order_.end(), physical);
-    StandOn(static_cast<int>(at - order_.begin()));
+    StandOn(OrderAgain(physical));
   }
+}
+
+// The records' order is built again; gives the row of `physical` in it, RecordCount() when
+// the record is no longer there.
+int TableCursor::OrderAgain(std::uint32_t physical) {
+  order_ = table_->BuildOrder();
+  return static_cast<int>(std::find(order_.begin(), order_.end(), physical) - order_.begin());
 }
 
 void TableCursor::Cancel() {
@@ -187,13 +188,8 @@ void TableCursor::Refresh() {
   const std::uint32_t physical = had_record ? order_[static_cast<std::size_t>(row_)] : 0;
   const bool end = at_end_;
   table_ = MeasurementTable::Open(table_->Path());
-  order_ = table_->BuildOrder();
-  int row = row_;
-  if (had_record) {
-    const auto at = std::find(order_.begin(), order_.end(), physical);
-    if (at != order_.end()) row = static_cast<int>(at - order_.begin());
-  }
-  StandOn(row);
+  const int found = OrderAgain(physical);
+  StandOn(had_record && found < RecordCount() ? found : row_);
   at_end_ = at_end_ || end;
 }
 

@@ -153,6 +153,7 @@ class TableCursor {
   // Moving on or reading the table again posts a pending edit first.
   void PostPendingEdit();
   void StandOn(int row);
+  int OrderAgain(std::uint32_t physical);
   void StartNew(int row);
   void MarkWritten(Field field) {
     const auto bit = static_cast<std::size_t>(IndexOf(field));
