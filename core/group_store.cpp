@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/atomic_file.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
@@ -52,8 +51,12 @@ struct MeasurementTable::State {
         record_size(read_header.layout.record_size),
         image(path, read_header.layout) {}
 
-  TableLock BeginSingleWrite();
-  void FinishSingleWrite();
+  std::uint64_t OffsetOf(std::uint32_t physical) const {
+    return header_size + std::uint64_t{physical} * record_size;
+  }
+  std::optional<TableLock> LockForChange();
+  void Put(std::uint64_t offset, const char* bytes, std::size_t size);
+  void FinishChange();
   void StampDateIfFirstChange();
   void MarkChanged(std::uint64_t offset, std::uint64_t size);
 
@@ -131,7 +134,7 @@ TableImage MeasurementTable::TakeImage() noexcept {
 void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementRecord& record,
                                    const FieldMask& fields) {
   State& s = *state_;
-  const std::uint64_t offset = s.header_size + std::uint64_t{physical} * s.record_size;
+  const std::uint64_t offset = s.OffsetOf(physical);
   s.order.reset();
   if (s.holding_writes && s.image.DeferEncoding(physical, record, BitsOf(fields))) {
     s.StampDateIfFirstChange();
@@ -140,25 +143,20 @@ void MeasurementTable::WriteRecord(std::uint32_t physical, const MeasurementReco
   }
   // The fields written here are encoded now; those of an earlier held write stay deferred.
   s.image.ForgetDeferred(physical, BitsOf(fields));
-  std::optional<TableLock> lock;
+  const std::optional<TableLock> lock = s.LockForChange();
   s.scratch.assign(s.image.Record(physical), s.record_size);
-  if (!s.holding_writes) {
-    lock.emplace(s.BeginSingleWrite());
+  if (lock) {
     // The fields not written keep what the file holds now, not this image's copy: another
     // cursor on the table may have stored them since this one read the table.
     s.file->ReadAt(offset, s.scratch.data(), s.scratch.size());
   }
   const std::uint32_t exact = s.image.EncodeInto(s.scratch.data(), record, BitsOf(fields));
   s.StampDateIfFirstChange();
-  if (!s.holding_writes) s.file->WriteAt(offset, s.scratch.data(), s.scratch.size());
+  s.Put(offset, s.scratch.data(), s.scratch.size());
   // What is known of the record's values: the ones stored exactly; the file's, read
   // again, may differ from the image's in the other fields of a single write.
   s.image.Store(physical, s.scratch.data(), record, BitsOf(fields), exact, s.holding_writes);
-  if (s.holding_writes) {
-    s.MarkChanged(offset, s.record_size);
-    return;
-  }
-  s.FinishSingleWrite();
+  s.FinishChange();
 }
 
 std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
@@ -174,10 +172,9 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
         "Table " + s.path.string() + " is full",
         "Таблица " + s.path.string() + " заполнена: в неё больше нельзя добавить записи.");
   }
-  const std::uint64_t end = s.header_size + std::uint64_t{count} * s.record_size;
-  std::optional<TableLock> lock;
-  if (!s.holding_writes) {
-    lock.emplace(s.BeginSingleWrite());
+  const std::uint64_t end = s.OffsetOf(count);
+  const std::optional<TableLock> lock = s.LockForChange();
+  if (lock) {
     // Another program may have appended since this image was read: its record would be
     // overwritten.
     std::array<char, dbase::kHeaderSize> stored_head{};  // only the count is read
@@ -208,47 +205,50 @@ std::uint32_t MeasurementTable::AppendRecord(const MeasurementRecord& record) {
   s.image.Append(bytes.data());
   s.tail.bytes.assign(1, dbase::kEndOfFile);
   s.tail.needs_writing = false;  // the appended record and its end mark replaced any extra
-  s.FinishSingleWrite();
+  s.FinishChange();
   return count;
 }
 
 void MeasurementTable::DeleteRecord(std::uint32_t physical) {
   State& s = *state_;
-  const std::uint64_t offset = s.header_size + std::uint64_t{physical} * s.record_size;
   s.order.reset();
-  std::optional<TableLock> lock;
-  if (!s.holding_writes) lock.emplace(s.BeginSingleWrite());
+  const std::optional<TableLock> lock = s.LockForChange();
   s.StampDateIfFirstChange();
   s.image.MarkDeleted(physical);
-  if (s.holding_writes) {
-    s.MarkChanged(offset, 1);
-    return;
-  }
-  s.file->WriteAt(offset, &dbase::kDeleted, 1);
-  s.FinishSingleWrite();
+  s.Put(s.OffsetOf(physical), &dbase::kDeleted, 1);
+  s.FinishChange();
 }
 
 void MeasurementTable::State::StampDateIfFirstChange() {
   if (date_written) return;
   detail::StampDate(header.data());
-  if (holding_writes) {
-    MarkChanged(1, 3);
-  } else {
-    file->WriteAt(1, header.data() + 1, 3);
-  }
+  Put(1, header.data() + 1, 3);
   date_written = true;
 }
 
 // A change outside a group is written at once, under the table's exclusive lock for the
-// moment it takes (or the lock this process holds). A journal left by an interrupted group
-// is written back first: the image was read through it.
-TableLock MeasurementTable::State::BeginSingleWrite() {
-  TableLock lock(path, LockMode::kExclusive);
+// moment it takes (or the lock this process holds); while writes are held, the group's
+// lock covers it. A journal left by an interrupted group is written back first: the image
+// was read through it.
+std::optional<TableLock> MeasurementTable::State::LockForChange() {
+  if (holding_writes) return std::nullopt;
+  std::optional<TableLock> lock(std::in_place, path, LockMode::kExclusive);
   if (!file->IsReadOnly()) RollBackJournal(*file);
   return lock;
 }
 
-void MeasurementTable::State::FinishSingleWrite() {
+// A change's bytes go into the file at once or, while writes are held, are noted as changed.
+void MeasurementTable::State::Put(std::uint64_t offset, const char* bytes, std::size_t size) {
+  if (holding_writes) {
+    MarkChanged(offset, size);
+  } else {
+    file->WriteAt(offset, bytes, size);
+  }
+}
+
+// A change outside a group ends on the disk.
+void MeasurementTable::State::FinishChange() {
+  if (holding_writes) return;
   if (tail.needs_writing) {
     const std::uint64_t end = header_size + std::uint64_t{image.Size()};
     file->Resize(end);
@@ -266,8 +266,7 @@ void MeasurementTable::State::MarkChanged(std::uint64_t offset, std::uint64_t si
 void MeasurementTable::HoldWrites(HeldChanges expected) {
   State& s = *state_;
   if (s.holding_writes) return;
-  s.group_lock.emplace(s.path, LockMode::kExclusive);
-  if (!s.file->IsReadOnly()) RollBackJournal(*s.file);
+  s.group_lock = s.LockForChange();
   s.holding_writes = true;
   s.changed_begin = std::numeric_limits<std::uint64_t>::max();
   s.changed_end = 0;
@@ -299,8 +298,7 @@ void MeasurementTable::StoreHeldWrites(const CompanionFile& companion) {
   if (!s.holding_writes) return;
   s.image.EncodeDeferred();
   s.holding_writes = false;
-  const std::optional<TableLock> lock = std::move(s.group_lock);
-  s.group_lock.reset();
+  const std::optional<TableLock> lock = std::exchange(s.group_lock, std::nullopt);
   // Ends (its journal gone unless sealed) before the lock is given up.
   std::unique_ptr<detail::JournalAhead> ahead = std::move(s.journal_ahead);
   if (s.changed_begin >= s.changed_end && !s.tail.needs_writing) {

@@ -23,7 +23,6 @@ struct KeptImageDeleter {
 // Which fields of a record a write touches.
 using FieldMask = std::bitset<kFieldCount>;
 
-// The mask of the given fields.
 inline FieldMask MaskOf(std::initializer_list<Field> fields) {
   FieldMask mask;
   for (const Field field : fields) mask.set(static_cast<std::size_t>(IndexOf(field)));

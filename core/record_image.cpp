@@ -170,8 +170,8 @@ bool RecordImage::ReadOver(const TableBytes& bytes, std::uint32_t count, const s
     InPartsSideBySide(count, kRecordsPerThread, [&](std::uint32_t begin, std::uint32_t end) {
       DecodeKeysAndInputs(begin, end);
     });
+    earlier.order.reset();
   }
-  if (!unchanged) earlier.order.reset();
   return true;
 }
 

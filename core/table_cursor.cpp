@@ -33,7 +33,7 @@ TableCursor::~TableCursor() = default;
 void TableCursor::Open() {
   if (IsOpen()) return;
   table_ = MeasurementTable::Open(locator_(), TableAccess::kReadWrite, &earlier_image_);
-  LoadOrder();
+  order_ = table_->BuildOrder();
   state_ = CursorState::kBrowse;
   StandOn(0);
 }
@@ -52,8 +52,6 @@ void TableCursor::Close() noexcept {
   modified_.reset();
 }
 
-void TableCursor::LoadOrder() { order_ = table_->BuildOrder(); }
-
 void TableCursor::StandOn(int row) {
   const int count = RecordCount();
   row_ = count == 0 ? -1 : std::clamp(row, 0, count - 1);
@@ -68,14 +66,12 @@ void TableCursor::StandOn(int row) {
 }
 
 void TableCursor::First() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   StandOn(0);
 }
 
 void TableCursor::Next() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   if (row_ + 1 < RecordCount()) {
     StandOn(row_ + 1);
   } else {
@@ -85,8 +81,7 @@ void TableCursor::Next() {
 }
 
 void TableCursor::Prior() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   if (row_ > 0) {
     StandOn(row_ - 1);
     at_begin_ = false;
@@ -97,16 +92,14 @@ void TableCursor::Prior() {
 }
 
 void TableCursor::Last() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   StandOn(RecordCount() - 1);
   at_end_ = true;
   at_begin_ = RecordCount() <= 1;
 }
 
 void TableCursor::MoveTo(int row) {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   StandOn(row);
   at_begin_ = at_end_ = RecordCount() == 0;
 }
@@ -120,15 +113,18 @@ void TableCursor::Edit() {
 }
 
 void TableCursor::Insert() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   StartNew(std::max(row_, 0));
 }
 
 void TableCursor::Append() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   StartNew(RecordCount());
+}
+
+void TableCursor::PostPendingEdit() {
+  RequireOpen();
+  if (IsEditing()) Post();
 }
 
 void TableCursor::StartNew(int row) {
@@ -151,18 +147,19 @@ void TableCursor::Post() {
     decoded_ &= modified_;
     state_ = CursorState::kBrowse;
     modified_.reset();
-    if (num_changed) {
-      LoadOrder();
-      const auto at = std::find(order_.begin(), order_.end(), physical);
-      row_ = static_cast<int>(at - order_.begin());
-    }
+    if (num_changed) row_ = OrderAgain(physical);
   } else if (state_ == CursorState::kInsert) {
     const std::uint32_t physical = table_->AppendRecord(current_);
     state_ = CursorState::kBrowse;
-    LoadOrder();
-    const auto at = std::find(order_.begin(), order_.end(), physical);
-    StandOn(static_cast<int>(at - order_.begin()));
+    StandOn(OrderAgain(physical));
   }
+}
+
+// The records' order is built again; gives the row of `physical` in it, RecordCount() when
+// the record is no longer there.
+int TableCursor::OrderAgain(std::uint32_t physical) {
+  order_ = table_->BuildOrder();
+  return static_cast<int>(std::find(order_.begin(), order_.end(), physical) - order_.begin());
 }
 
 void TableCursor::Cancel() {
@@ -186,20 +183,13 @@ void TableCursor::Delete() {
 }
 
 void TableCursor::Refresh() {
-  RequireOpen();
-  PostIfEditing(*this);
+  PostPendingEdit();
   const bool had_record = row_ >= 0;
   const std::uint32_t physical = had_record ? order_[static_cast<std::size_t>(row_)] : 0;
   const bool end = at_end_;
-  auto reread = MeasurementTable::Open(table_->Path());
-  table_ = std::move(reread);
-  LoadOrder();
-  int row = row_;
-  if (had_record) {
-    const auto at = std::find(order_.begin(), order_.end(), physical);
-    if (at != order_.end()) row = static_cast<int>(at - order_.begin());
-  }
-  StandOn(row);
+  table_ = MeasurementTable::Open(table_->Path());
+  const int found = OrderAgain(physical);
+  StandOn(had_record && found < RecordCount() ? found : row_);
   at_end_ = at_end_ || end;
 }
 

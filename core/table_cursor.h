@@ -150,8 +150,10 @@ class TableCursor {
   void RequireEditing(Field field) const {
     if (!IsEditing()) ThrowNotEditing(field);
   }
-  void LoadOrder();
+  // Moving on or reading the table again posts a pending edit first.
+  void PostPendingEdit();
   void StandOn(int row);
+  int OrderAgain(std::uint32_t physical);
   void StartNew(int row);
   void MarkWritten(Field field) {
     const auto bit = static_cast<std::size_t>(IndexOf(field));
