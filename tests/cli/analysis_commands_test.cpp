@@ -20,20 +20,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using testing::ReadFileBytes;
+using testing::RunZntcli;
 using testing::TempDir;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunZntcli(const TempDir& scratch, const std::vector<std::string>& args) {
-  const auto out = scratch.Path() / "out.txt";
-  const auto err = scratch.Path() / "err.txt";
-  const int status = testing::RunWithOutputIn("C", args, out, err);
-  return {status, ReadFileBytes(out), ReadFileBytes(err)};
-}
+using testing::ZntcliRun;
 
 std::vector<std::string> Keys(const Json& object) {
   std::vector<std::string> keys;
@@ -60,8 +49,8 @@ TEST(AnalyzeCommand, JsonHasExactlyTheKeys) {
   TempDir dir;
   const auto table = CalculatedTable(dir.Path());
   const std::string before = ReadFileBytes(table);
-  const Outcome run = RunZntcli(dir, {"analyze", dir.Path().string(), "--id", "150", "--density",
-                                      "850", "--viscosity", "5", "--json"});
+  const ZntcliRun run = RunZntcli(dir.Path(), {"analyze", dir.Path().string(), "--id", "150",
+                                               "--density", "850", "--viscosity", "5", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Json json = Json::parse(run.out);
   EXPECT_EQ(Keys(json), (Keys_{"points", "fit", "vpot", "diagnostics", "branches", "rate"}));
@@ -105,10 +94,12 @@ TEST(AnalyzeCommand, JsonHasExactlyTheKeys) {
   EXPECT_EQ(ReadFileBytes(table), before);
 
   // Without --id no rate; without density and viscosity no Reynolds number.
-  const Json plain = Json::parse(RunZntcli(dir, {"analyze", dir.Path().string(), "--json"}).out);
+  const Json plain =
+      Json::parse(RunZntcli(dir.Path(), {"analyze", dir.Path().string(), "--json"}).out);
   EXPECT_FALSE(plain.contains("rate"));
   const Json branches = Json::parse(
-      RunZntcli(dir, {"analyze", dir.Path().string(), "--id", "150", "--branches", "--json"}).out);
+      RunZntcli(dir.Path(), {"analyze", dir.Path().string(), "--id", "150", "--branches", "--json"})
+          .out);
   EXPECT_EQ(branches["rate"]["velocity_source"], "branches");
   EXPECT_TRUE(branches["rate"]["reynolds"].is_null() && branches["rate"]["regime"].is_null());
 }
@@ -116,7 +107,7 @@ TEST(AnalyzeCommand, JsonHasExactlyTheKeys) {
 TEST(AnalyzeCommand, TextAndExitCodes) {
   TempDir dir;
   CalculatedTable(dir.Path());
-  const Outcome text = RunZntcli(dir, {"analyze", dir.Path().string()});
+  const ZntcliRun text = RunZntcli(dir.Path(), {"analyze", dir.Path().string()});
   ASSERT_EQ(text.status, 0) << text.err;
   std::string vpot = "Vпот = 2.57 ± 0.47 (95 %: 1.13 … 4.11)";
   std::replace(vpot.begin(), vpot.end(), '.', testing::RunDecimalSeparator());
@@ -154,7 +145,7 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
       {{"profile", "--id", "150", "10=" + few.Path().string()}, 1, "station 10"},
   };
   for (const auto& c : cases) {
-    const Outcome run = RunZntcli(dir, c.args);
+    const ZntcliRun run = RunZntcli(dir.Path(), c.args);
     EXPECT_EQ(run.status, c.status) << c.args.back();
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
@@ -163,13 +154,13 @@ TEST(AnalyzeCommand, TextAndExitCodes) {
 TEST(AnalyzeCommand, PlotInEachFormatBesideTheSameText) {
   TempDir dir;
   CalculatedTable(dir.Path());
-  const Outcome plain = RunZntcli(dir, {"analyze", dir.Path().string()});
+  const ZntcliRun plain = RunZntcli(dir.Path(), {"analyze", dir.Path().string()});
   ASSERT_EQ(plain.status, 0) << plain.err;
   for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = dir.Path() / name;
-    const Outcome run = RunZntcli(
-        dir, {"analyze", dir.Path().string(), "--plot", file.string(), "--size", "400x300"});
+    const ZntcliRun run = RunZntcli(
+        dir.Path(), {"analyze", dir.Path().string(), "--plot", file.string(), "--size", "400x300"});
 #ifndef ZNT_HAVE_SVG
     if (std::string(name) == "plot.svg") {
       EXPECT_EQ(run.status, 1);
@@ -213,7 +204,7 @@ TEST(AnalyzeCommand, PlotInEachFormatBesideTheSameText) {
       {{"analyze", few.Path().string(), "--plot", png}, 1, "at least three points"},
   };
   for (const auto& c : cases) {
-    const Outcome run = RunZntcli(dir, c.args);
+    const ZntcliRun run = RunZntcli(dir.Path(), c.args);
     EXPECT_EQ(run.status, c.status) << c.args.back();
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
@@ -240,7 +231,7 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
                                              "1100=" + a.Path().string(), c.Path().string()};
   std::vector<std::string> args = {"profile", "--id", "150"};
   args.insert(args.end(), stations.begin(), stations.end());
-  const Outcome csv = RunZntcli(scratch, args);
+  const ZntcliRun csv = RunZntcli(scratch.Path(), args);
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "depth,folder,velocity,u,q_m3_day,u_q_m3_day,dq_m3_day,u_dq_m3_day");
@@ -248,7 +239,7 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
   EXPECT_EQ(csv.out.find("1100,"), csv.out.find('\n') + 1);  // sorted by depth
 
   args.push_back("--json");
-  const Json json = Json::parse(RunZntcli(scratch, args).out);
+  const Json json = Json::parse(RunZntcli(scratch.Path(), args).out);
   ASSERT_EQ(json.size(), 3u);
   EXPECT_EQ(json[2]["depth"].get<double>(), 1300.0);
   EXPECT_EQ(Keys(json[0]), (Keys_{"depth", "folder", "velocity", "u", "q_m3_day", "u_q_m3_day",
@@ -262,7 +253,7 @@ TEST(ProfileCommand, CsvJsonAndPlots) {
     std::vector<std::string> plot = args;
     plot.push_back("--plot");
     plot.push_back((scratch.Path() / name).string());
-    const Outcome run = RunZntcli(scratch, plot);
+    const ZntcliRun run = RunZntcli(scratch.Path(), plot);
 #ifndef ZNT_HAVE_SVG
     if (std::string(name).find(".svg") != std::string::npos) {
       // Built without Qt Svg: refused with a reason, and no file is left.

@@ -19,19 +19,10 @@ namespace znt {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::RunZntcli;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-CliRun Zntcli(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
-  const int status = testing::RunWithOutputIn("C", args, scratch / "out.txt", scratch / "err.txt");
-  return {status, ReadFileBytes(scratch / "out.txt"), ReadFileBytes(scratch / "err.txt")};
-}
+using testing::ZntcliRun;
 
 std::string Las(const std::string& index_unit, const std::string& speed_unit,
                 const std::string& rows) {
@@ -78,7 +69,7 @@ TEST(FlowLogCliTest, JsonOfTheWorkedExample) {
   const std::vector<std::string> files = WorkedExample(scratch.Path());
   std::vector<std::string> options = kExampleOptions;
   options.push_back("--json");
-  const CliRun run = Zntcli(scratch.Path(), Arguments(options, files));
+  const ZntcliRun run = RunZntcli(scratch.Path(), Arguments(options, files));
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json profile = nlohmann::json::parse(run.out);
   EXPECT_EQ(Keys(profile), (std::set<std::string>{"bins", "zones", "contributions", "passes"}));
@@ -101,10 +92,10 @@ TEST(FlowLogCliTest, JsonOfTheWorkedExample) {
   EXPECT_EQ(profile["passes"][3]["samples"], 3);
 
   // Without --id the flow rates are null, and so are the contributions.
-  const CliRun no_rates =
-      Zntcli(scratch.Path(), Arguments({"--top", "1000", "--base", "1001", "--zone", "1000:1000.5",
-                                        "--zone", "1000.5:1001", "--json"},
-                                       files));
+  const ZntcliRun no_rates =
+      RunZntcli(scratch.Path(), Arguments({"--top", "1000", "--base", "1001", "--zone",
+                                           "1000:1000.5", "--zone", "1000.5:1001", "--json"},
+                                          files));
   ASSERT_EQ(no_rates.status, 0) << no_rates.err;
   const nlohmann::json plain = nlohmann::json::parse(no_rates.out);
   EXPECT_TRUE(plain["bins"][0]["q"].is_null());
@@ -120,7 +111,7 @@ TEST(FlowLogCliTest, TextTableAndFilesOfTheWorkedExample) {
   const std::filesystem::path csv = scratch.Path() / "profile.csv";
   std::vector<std::string> options = kExampleOptions;
   options.insert(options.end(), {"--las", las.string(), "--csv", csv.string()});
-  const CliRun run = Zntcli(scratch.Path(), Arguments(options, files));
+  const ZntcliRun run = RunZntcli(scratch.Path(), Arguments(options, files));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(
       run.out.find("1000.25    4              775 ± 13   0.999869  ok            46.61 ± 0.76"),
@@ -155,9 +146,10 @@ TEST(FlowLogCliTest, UndefinedValuesAreLasNullAndEmptyCsvCells) {
   files.resize(2);
   const std::filesystem::path las = scratch.Path() / "few.las";
   const std::filesystem::path csv = scratch.Path() / "few.csv";
-  const CliRun run = Zntcli(scratch.Path(), Arguments({"--top", "1000", "--base", "1001.2", "--las",
-                                                       las.string(), "--csv", csv.string()},
-                                                      files));
+  const ZntcliRun run = RunZntcli(
+      scratch.Path(),
+      Arguments({"--top", "1000", "--base", "1001.2", "--las", las.string(), "--csv", csv.string()},
+                files));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("few"), std::string::npos);
   const LasFile read = ReadLasFile(las);
@@ -182,7 +174,7 @@ TEST(FlowLogCliTest, PlotInEachFormat) {
     const std::filesystem::path plot = scratch.Path() / ("profile." + extension);
     std::vector<std::string> options = kExampleOptions;
     options.insert(options.end(), {"--plot", plot.string()});
-    const CliRun run = Zntcli(scratch.Path(), Arguments(options, files));
+    const ZntcliRun run = RunZntcli(scratch.Path(), Arguments(options, files));
     ASSERT_EQ(run.status, 0) << extension << ": " << run.err;
     EXPECT_EQ(ReadFileBytes(plot).substr(0, magic.size()), magic) << extension;
     EXPECT_NE(run.out.find("775 ± 13"), std::string::npos) << extension;
@@ -228,7 +220,7 @@ TEST(FlowLogCliTest, ErrorsNameTheFileAndWriteNothing) {
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     if (c.status == 1) args.insert(args.begin() + 1, {"--las", las.string()});
-    const CliRun run = Zntcli(scratch.Path(), args);
+    const ZntcliRun run = RunZntcli(scratch.Path(), args);
     EXPECT_EQ(run.status, c.status) << c.message_part << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(las)) << c.message_part;
@@ -244,7 +236,7 @@ TEST(FlowLogCliTest, ReaderWarningsGoToStandardErrorWithTheFile) {
   WriteFileBytes(files[0],
                  "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\n"
                  "LSPD.M/MIN :\nSPIN.RPS :\nSPIN.RPS :\n~A\n1000 -30 -0.70 5\n");
-  const CliRun run = Zntcli(scratch.Path(), Arguments({"--json"}, files));
+  const ZntcliRun run = RunZntcli(scratch.Path(), Arguments({"--json"}, files));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("zntcli flow-log: warning: " + files[0] + ", line "), std::string::npos)
       << run.err;
@@ -253,7 +245,7 @@ TEST(FlowLogCliTest, ReaderWarningsGoToStandardErrorWithTheFile) {
 
 TEST(FlowLogCliTest, ListedOnceInTheHelp) {
   const TempDir scratch;
-  const CliRun run = Zntcli(scratch.Path(), {"help"});
+  const ZntcliRun run = RunZntcli(scratch.Path(), {"help"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::size_t first = run.out.find("flow-log --speed");
   ASSERT_NE(first, std::string::npos) << run.out;

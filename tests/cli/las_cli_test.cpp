@@ -23,22 +23,13 @@ namespace znt {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::RunZntcli;
 using testing::TempDir;
 using testing::WriteFileBytes;
+using testing::ZntcliRun;
 
 const std::filesystem::path kLasData =
     std::filesystem::path(ZNT_SOURCE_DIR) / "tests" / "las" / "data";
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-CliRun Zntcli(const std::filesystem::path& scratch, const std::vector<std::string>& args) {
-  const int status = testing::RunWithOutputIn("C", args, scratch / "out.txt", scratch / "err.txt");
-  return {status, ReadFileBytes(scratch / "out.txt"), ReadFileBytes(scratch / "err.txt")};
-}
 
 std::set<std::string> Keys(const nlohmann::json& object) {
   std::set<std::string> keys;
@@ -48,8 +39,8 @@ std::set<std::string> Keys(const nlohmann::json& object) {
 
 TEST(LasCliTest, JsonHasExactlyTheDocumentedKeys) {
   const TempDir scratch;
-  const CliRun run =
-      Zntcli(scratch.Path(), {"las", (kLasData / "sample_2.0.las").string(), "--json"});
+  const ZntcliRun run =
+      RunZntcli(scratch.Path(), {"las", (kLasData / "sample_2.0.las").string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json las = nlohmann::json::parse(run.out);
   EXPECT_EQ(Keys(las), (std::set<std::string>{"version", "wrap", "null", "sections", "curves",
@@ -84,8 +75,8 @@ TEST(LasCliTest, JsonNullsForWhatTheFileLacksAndUtf8ForWindows1251) {
   WriteFileBytes(scratch.Path() / "cp.las", "~V\nVERS. 2.0 :\nWRAP. NO :\n~W\nCOMP. " +
                                                 Cp1251FromUtf8("Каротаж").Bytes() +
                                                 " : company\n~C\nDEPT.M :\nA. :\n~A\n");
-  const CliRun run =
-      Zntcli(scratch.Path(), {"las", (scratch.Path() / "cp.las").string(), "--json"});
+  const ZntcliRun run =
+      RunZntcli(scratch.Path(), {"las", (scratch.Path() / "cp.las").string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json las = nlohmann::json::parse(run.out);
   EXPECT_TRUE(las["null"].is_null());
@@ -99,14 +90,14 @@ TEST(LasCliTest, JsonNullsForWhatTheFileLacksAndUtf8ForWindows1251) {
 TEST(LasCliTest, MalformedFileFailsWithItsLine) {
   const TempDir scratch;
   WriteFileBytes(scratch.Path() / "bad.las", "~V\nVERS. 2.0 :\n~C\nDEPT.M :\nA. :\n~A\n1 2\n3\n");
-  const CliRun run = Zntcli(scratch.Path(), {"las", (scratch.Path() / "bad.las").string()});
+  const ZntcliRun run = RunZntcli(scratch.Path(), {"las", (scratch.Path() / "bad.las").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("bad.las, line 8: expected 2 values"), std::string::npos) << run.err;
 
   // The texts of a Windows-1251 file in the message are shown in UTF-8, beside a UTF-8 name.
   WriteFileBytes(scratch.Path() / std::filesystem::u8path("плохой.las"),
                  Cp1251FromUtf8("~V\nVERS. 2.0 :\n~C\nГЛУБ.M :\nСКОР. :\n~A\n1 два\n").Bytes());
-  const CliRun cp = Zntcli(
+  const ZntcliRun cp = RunZntcli(
       scratch.Path(), {"las", (scratch.Path() / std::filesystem::u8path("плохой.las")).u8string()});
   EXPECT_EQ(cp.status, 1);
   EXPECT_NE(cp.err.find("плохой.las, line 7: expected a number for curve СКОР, found \"два\""),
@@ -122,14 +113,14 @@ TEST(LasCliTest, WarningsOnStandardErrorAndInTheJson) {
   WriteFileBytes(file,
                  "~V\nWRAP. NO :\n~W\nNULL. -999.25 :\n~C\nDEPT.M :\nGR.API :\nGR.API :\n~A\n"
                  "-999.25 1 2\n1 3 4\n");
-  const CliRun text = Zntcli(scratch.Path(), {"las", file.string()});
+  const ZntcliRun text = RunZntcli(scratch.Path(), {"las", file.string()});
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.err, "zntcli las: warning: " + file.string() +
                           ", line 1: the ~V section has no VERS line: read as LAS 2.0\n"
                           "zntcli las: warning: " +
                           file.string() + ", line 8: a second curve GR: read as GR:1\n");
   EXPECT_NE(text.out.find("  GR:1\tAPI\t2\t"), std::string::npos) << text.out;
-  const CliRun json = Zntcli(scratch.Path(), {"las", file.string(), "--json"});
+  const ZntcliRun json = RunZntcli(scratch.Path(), {"las", file.string(), "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
   const nlohmann::json las = nlohmann::json::parse(json.out);
   EXPECT_EQ(las["warnings"], nlohmann::json::parse(R"([
@@ -189,7 +180,7 @@ class ImportLasTest : public ::testing::Test {
 };
 
 TEST_F(ImportLasTest, FourPassesImportedAndCalculated) {
-  const CliRun imported = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun imported = RunZntcli(table_.Path(), Import(table_.Path()));
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();
@@ -206,7 +197,7 @@ TEST_F(ImportLasTest, FourPassesImportedAndCalculated) {
   }
   table.Close();
 
-  const CliRun calculated = Zntcli(table_.Path(), {"calc", table_.Path().string()});
+  const ZntcliRun calculated = RunZntcli(table_.Path(), {"calc", table_.Path().string()});
   ASSERT_EQ(calculated.status, 0) << calculated.err;
   table.Open();
   EXPECT_DOUBLE_EQ(table.ReadReal(Field::A), 1.0 / 16);
@@ -216,7 +207,7 @@ TEST_F(ImportLasTest, FourPassesImportedAndCalculated) {
 
 TEST_F(ImportLasTest, AppendNumbersAfterTheHighest) {
   testing::WriteTable(table_.Path(), testing::WorkedExample());
-  const CliRun imported = Zntcli(table_.Path(), Import(table_.Path(), {"--append"}));
+  const ZntcliRun imported = RunZntcli(table_.Path(), Import(table_.Path(), {"--append"}));
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();
@@ -229,18 +220,18 @@ TEST_F(ImportLasTest, AppendNumbersAfterTheHighest) {
 TEST_F(ImportLasTest, NothingIsWrittenWhenAnyFileFails) {
   WriteFileBytes(Pass(3), ReadFileBytes(Pass(3)).replace(ReadFileBytes(Pass(3)).find("RPS.RPS"), 7,
                                                          "RPM.RPS"));
-  const CliRun created = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun created = RunZntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(created.status, 1);
   EXPECT_NE(created.err.find("проход_4.las: no curve RPS"), std::string::npos) << created.err;
   EXPECT_FALSE(std::filesystem::exists(table_.Path() / "zNT.DBF"));
 
   testing::WriteTable(table_.Path(), testing::WorkedExample());
   const std::string before = ReadFileBytes(table_.Path() / "zNT.DBF");
-  EXPECT_EQ(Zntcli(table_.Path(), Import(table_.Path(), {"--append"})).status, 1);
+  EXPECT_EQ(RunZntcli(table_.Path(), Import(table_.Path(), {"--append"})).status, 1);
   EXPECT_EQ(ReadFileBytes(table_.Path() / "zNT.DBF"), before);
   // Without --append an existing table is refused.
   WritePass(Pass(3), "M/MIN", "1 1 1", "1 1 1");
-  const CliRun refused = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun refused = RunZntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("exists already"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadFileBytes(table_.Path() / "zNT.DBF"), before);
@@ -254,7 +245,7 @@ TEST_F(ImportLasTest, IntoANewFolderWithWarnings) {
   pass.erase(pass.find(vers), vers.size());
   WriteFileBytes(Pass(2), pass);
   const std::filesystem::path folder = table_.Path() / "well 112" / "station 1500";
-  const CliRun imported = Zntcli(table_.Path(), Import(folder));
+  const ZntcliRun imported = RunZntcli(table_.Path(), Import(folder));
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.err, "zntcli import-las: warning: " + Pass(2).u8string() +
                               ", line 1: the ~V section has no VERS line: read as LAS 2.0\n");
@@ -262,7 +253,8 @@ TEST_F(ImportLasTest, IntoANewFolderWithWarnings) {
   table.Open();
   EXPECT_EQ(table.RecordCount(), 4);
   // With --append the table must be there: no folder is made for it.
-  const CliRun appended = Zntcli(table_.Path(), Import(table_.Path() / "elsewhere", {"--append"}));
+  const ZntcliRun appended =
+      RunZntcli(table_.Path(), Import(table_.Path() / "elsewhere", {"--append"}));
   EXPECT_EQ(appended.status, 1);
   EXPECT_FALSE(std::filesystem::exists(table_.Path() / "elsewhere"));
 }
@@ -273,17 +265,17 @@ TEST_F(ImportLasTest, RefusalsNameTheLasFile) {
   WriteFileBytes(Pass(1),
                  "~V\nVERS. 2.0 :\n~C\nDEPT.M :\nCS.M/S :\nRPS.RPS :\n~A\n"
                  "100 1e308 1\n101 1e308 1\n");
-  const CliRun huge = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun huge = RunZntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(huge.status, 1);
   EXPECT_NE(huge.err.find("проход_2.las: the mean of curve CS is too large"), std::string::npos)
       << huge.err;
 #ifndef _WIN32
   std::filesystem::remove(Pass(1));
   ASSERT_EQ(mkfifo(Pass(1).c_str(), 0600), 0);
-  const CliRun fifo = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun fifo = RunZntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(fifo.status, 1);
   EXPECT_NE(fifo.err.find("проход_2.las: is not a regular file"), std::string::npos) << fifo.err;
-  const CliRun las = Zntcli(table_.Path(), {"las", Pass(1).u8string()});
+  const ZntcliRun las = RunZntcli(table_.Path(), {"las", Pass(1).u8string()});
   EXPECT_EQ(las.status, 1);
   EXPECT_NE(las.err.find("проход_2.las: is not a regular file"), std::string::npos) << las.err;
 #endif
@@ -296,8 +288,9 @@ TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
                                          "СКОР.M/MIN : скорость\nОБОР.RPS :\n~A\n"
                                          "100 2 5\n101 4 7\n")
                               .Bytes());
-  const CliRun imported = Zntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed",
-                                                 "СКОР", "--value", "ОБОР", Pass(0).u8string()});
+  const ZntcliRun imported =
+      RunZntcli(table_.Path(), {"import-las", table_.Path().string(), "--speed", "СКОР", "--value",
+                                "ОБОР", Pass(0).u8string()});
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();
@@ -307,11 +300,12 @@ TEST_F(ImportLasTest, CyrillicMnemonicsOfAWindows1251File) {
 
 TEST_F(ImportLasTest, UnknownSpeedUnitNeedsAFactor) {
   WritePass(Pass(1), "RPM", "170 180 190", "13 13.25 13.5");
-  const CliRun refused = Zntcli(table_.Path(), Import(table_.Path()));
+  const ZntcliRun refused = RunZntcli(table_.Path(), Import(table_.Path()));
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("проход_2.las: the speed curve CS is in \"RPM\""), std::string::npos)
       << refused.err;
-  const CliRun imported = Zntcli(table_.Path(), Import(table_.Path(), {"--speed-factor", "0.5"}));
+  const ZntcliRun imported =
+      RunZntcli(table_.Path(), Import(table_.Path(), {"--speed-factor", "0.5"}));
   ASSERT_EQ(imported.status, 0) << imported.err;
   TableCursor table(TableAtPath(table_.Path() / "zNT.DBF"));
   table.Open();
@@ -336,7 +330,7 @@ TEST_F(ImportLasTest, CommandLineErrors) {
        "at least one LAS FILE"},
   };
   for (const auto& c : cases) {
-    const CliRun run = Zntcli(table_.Path(), c.args);
+    const ZntcliRun run = RunZntcli(table_.Path(), c.args);
     EXPECT_EQ(run.status, 2) << c.fragment;
     EXPECT_NE(run.err.find(c.fragment), std::string::npos) << run.err;
   }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace znt::testing {
 
 inline const std::filesystem::path kZntcli =
@@ -96,6 +98,28 @@ inline int RunWithOutputIn(const std::string& locale, const std::vector<std::str
 }
 
 #endif
+
+// What a run of zntcli gave: its exit status, its standard output and its standard error.
+struct ZntcliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zntcli in `locale`; its standard output and error are caught in files of `scratch`.
+inline ZntcliRun RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
+                           const std::vector<std::string>& args) {
+  const auto out_file = scratch / "stdout.txt";
+  const auto err_file = scratch / "stderr.txt";
+  const int status = RunWithOutputIn(locale, args, out_file, err_file);
+  return {status, ReadFileBytes(out_file), ReadFileBytes(err_file)};
+}
+
+// The same in the C locale.
+inline ZntcliRun RunZntcli(const std::filesystem::path& scratch,
+                           const std::vector<std::string>& args) {
+  return RunZntcli(scratch, "C", args);
+}
 
 // The decimal separator that zntcli's texts use in a run with LC_ALL=C: the full stop; on
 // Windows, which takes the locale from the system and not from the environment, the

@@ -33,30 +33,13 @@ using testing::Cp;
 using testing::CpText;
 using testing::Point;
 using testing::ReadFileBytes;
+using testing::RunZntcli;
 using testing::TempDir;
+using testing::ZntcliRun;
 
 using testing::kZntcli;
-using testing::RunWithOutputIn;
 const std::filesystem::path kDeliveredTable =
     std::filesystem::path(ZNT_SOURCE_DIR) / "data" / "zNT.DBF";
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs zntcli in `locale`; stdout and stderr are caught in files of `scratch`.
-Outcome RunZntcli(const std::filesystem::path& scratch, const std::string& locale,
-                  const std::vector<std::string>& args) {
-  const auto out_file = scratch / "stdout.txt";
-  const auto err_file = scratch / "stderr.txt";
-  Outcome outcome;
-  outcome.status = RunWithOutputIn(locale, args, out_file, err_file);
-  outcome.out = ReadFileBytes(out_file);
-  outcome.err = ReadFileBytes(err_file);
-  return outcome;
-}
 
 std::vector<std::string> SplitLines(const std::string& text, const std::string& ending) {
   std::vector<std::string> lines;
@@ -178,7 +161,7 @@ TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
   for (const LocaleCase& c : locales) {
     SCOPED_TRACE(c.locale);
     const auto folder = Folder(c.locale, kDeliveredTable);
-    const Outcome calc = RunZntcli(dir_.Path(), c.locale, {"calc", folder.string()});
+    const ZntcliRun calc = RunZntcli(dir_.Path(), c.locale, {"calc", folder.string()});
     ASSERT_EQ(calc.status, 0) << calc.err;
     EXPECT_EQ(calc.err, "");
 
@@ -206,7 +189,7 @@ TEST_F(ZntcliTest, CalcAndDumpOnTheDeliveredTable) {
       }
     }
 
-    const Outcome dump = RunZntcli(dir_.Path(), c.locale, {"dump", folder.string()});
+    const ZntcliRun dump = RunZntcli(dir_.Path(), c.locale, {"dump", folder.string()});
     ASSERT_EQ(dump.status, 0) << dump.err;
     const std::vector<std::vector<std::string>> rows = ParseCsv(dump.out);
     ASSERT_EQ(rows.size(), stored.size() + 1);
@@ -245,7 +228,7 @@ TEST_F(ZntcliTest, DumpWritesExactNumbersAndQuotesNotes) {
                                     {Field::PRIM, testing::CpText("a,b \"c\"")}}),
                testing::MakeRecord(
                    {{Field::NUM, 3.0}, {Field::PRIM, Cp1251Text::FromAscii("two\nlines")}})});
-  const Outcome dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
+  const ZntcliRun dump = RunZntcli(dir_.Path(), "C", {"dump", folder.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_EQ(dump.out,
             "NUM,X,Y,Y1,D,D1,BRAK,METKA,PRIM,VPOT,DVPOT,A,B,SNESM,GAMMA\n"
@@ -282,7 +265,7 @@ TEST_F(ZntcliTest, ExitStatusAndMessages) {
     std::string joined;
     for (const std::string& arg : c.args) joined += " " + arg;
     SCOPED_TRACE("zntcli" + joined);
-    const Outcome outcome = RunZntcli(dir_.Path(), "C", c.args);
+    const ZntcliRun outcome = RunZntcli(dir_.Path(), "C", c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_NE(outcome.out.find(c.in_out), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.err.find(c.in_err), std::string::npos) << outcome.err;
@@ -296,7 +279,7 @@ TEST_F(ZntcliTest, StoppedCalculationReportsTheReason) {
   const auto folder = dir_.Path() / "one-speed";
   std::filesystem::create_directory(folder);
   testing::WriteTable(folder, {Point(1, 7, 1), Point(2, 7, 2), Point(3, 7, 3), Point(4, 7, 5)});
-  const Outcome calc = RunZntcli(dir_.Path(), "ru_RU.UTF-8", {"calc", folder.string()});
+  const ZntcliRun calc = RunZntcli(dir_.Path(), "ru_RU.UTF-8", {"calc", folder.string()});
   EXPECT_EQ(calc.status, 1);
   EXPECT_NE(calc.err.find("одной скорости"), std::string::npos) << calc.err;
   const std::vector<std::string> lines = SplitLines(calc.out, "\n");
@@ -328,7 +311,7 @@ TEST_F(ZntcliTest, ADumpWhoseOutputWaitsHoldsNoLock) {
   // The output far exceeds what the pipe holds: dump waits in its write from here on.
   char first = 0;
   ASSERT_EQ(::read(pipe_ends[0], &first, 1), 1);
-  const Outcome calc = RunZntcli(dir_.Path(), "C", {"calc", folder.string()});
+  const ZntcliRun calc = RunZntcli(dir_.Path(), "C", {"calc", folder.string()});
   EXPECT_EQ(calc.status, 0) << calc.err;
   ::close(pipe_ends[0]);  // dump ends on the broken pipe
   int status = 0;

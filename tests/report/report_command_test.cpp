@@ -16,32 +16,21 @@ namespace znt {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::RunZntcli;
 using testing::TempDir;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunZntcli(const TempDir& scratch, const std::vector<std::string>& args) {
-  const auto out = scratch.Path() / "out.txt";
-  const auto err = scratch.Path() / "err.txt";
-  const int status = testing::RunWithOutputIn("C", args, out, err);
-  return {status, ReadFileBytes(out), ReadFileBytes(err)};
-}
+using testing::ZntcliRun;
 
 TEST(ReportCommand, WritesTheStationsReportIntoExportBesideTheExport) {
   TempDir dir;
   TempDir scratch;
   const auto table = testing::WriteWorkedStation(dir.Path(), testing::WorkedDescription());
-  ASSERT_EQ(RunZntcli(scratch, {"export", dir.Path().u8string()}).status, 0);
+  ASSERT_EQ(RunZntcli(scratch.Path(), {"export", dir.Path().u8string()}).status, 0);
   const auto exported = dir.Path() / "EXPORT";
   const std::string result_txt = ReadFileBytes(exported / "Result.txt");
   const std::string result_bmp = ReadFileBytes(exported / "Result.bmp");
   const std::string table_bytes = ReadFileBytes(table);
 
-  const Outcome run = RunZntcli(scratch, {"report", dir.Path().u8string()});
+  const ZntcliRun run = RunZntcli(scratch.Path(), {"report", dir.Path().u8string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto pdf = exported / std::filesystem::u8path("Отчет.pdf");
   EXPECT_EQ(run.out, "Report written to " + pdf.u8string() + " (2 pages)\n");
@@ -62,10 +51,10 @@ TEST(ReportCommand, WritesAWellsReportIntoTheFileNamed) {
   }
   testing::WriteWorkedStation(dir.Path() / "deep", testing::WorkedDescription(), 0.5);
   const auto pdf = dir.Path() / "well.pdf";
-  const Outcome run =
-      RunZntcli(scratch, {"report", "--well", (dir.Path() / "st1100").u8string(),
-                          (dir.Path() / "st1200").u8string(),
-                          "1300=" + (dir.Path() / "deep").u8string(), "--out", pdf.u8string()});
+  const ZntcliRun run = RunZntcli(
+      scratch.Path(),
+      {"report", "--well", (dir.Path() / "st1100").u8string(), (dir.Path() / "st1200").u8string(),
+       "1300=" + (dir.Path() / "deep").u8string(), "--out", pdf.u8string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Report written to " + pdf.u8string() + " (7 pages)\n");
   const std::optional<std::string> first = testing::PdfPageText(pdf, 1);
@@ -100,14 +89,14 @@ TEST(ReportCommand, WrongCommandLinesAndFailuresAreTold) {
   const std::vector<std::string> over_table = {"report", good.Path().u8string(), "--out",
                                                good_table.u8string()};
   {
-    const Outcome run = RunZntcli(scratch, over_table);
+    const ZntcliRun run = RunZntcli(scratch.Path(), over_table);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("will not write the report over the table"), std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFileBytes(good_table), good_bytes);
   }
   for (const auto& one : cases) {
-    const Outcome run = RunZntcli(scratch, one.args);
+    const ZntcliRun run = RunZntcli(scratch.Path(), one.args);
     EXPECT_EQ(run.status, one.status) << one.error << ": " << run.err;
     EXPECT_NE(run.err.find(one.error), std::string::npos) << run.err;
   }
